@@ -1,0 +1,55 @@
+# The two set-up commands of the README:
+#   make run    builds and starts Tombasil with the line lists of data/
+#   make test   builds and runs every test, then the same tests with the sanitizers
+# Both install the Debian packages they need first.
+
+JOBS       ?= $(shell nproc)
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+CMAKE_ARGS ?=
+
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+          LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+          UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: all deps configure build test test-release test-sanitize run bench fuzz clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+
+configure: deps $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test-release: build
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
+
+$(ASAN_BUILD)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	  -DTOMBASIL_SANITIZE=ON -DTOMBASIL_FUZZ=ON -DTOMBASIL_BENCH=OFF $(CMAKE_ARGS)
+
+test-sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 900
+
+test: test-release test-sanitize
+
+run: build
+	cd data && ../$(BUILD)/ui/Tombasil
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+fuzz: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@for f in $(ASAN_BUILD)/fuzz/fuzz_*; do [ -x "$$f" ] || continue; \
+	  echo "== $$f"; $(SAN_ENV) $$f -max_total_time=60 $(ASAN_BUILD)/fuzz/corpus_$$(basename $$f) || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,135 @@
+#include "platform/system/SysAssert.h"
+#include "platform/system/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Sets the decimal separator for one test and restores it afterwards.
+class SeparatorScope {
+public:
+    explicit SeparatorScope(char c) : m_cOld(sys::GetDecimalSeparator()) { sys::SetDecimalSeparator(c); }
+    ~SeparatorScope() { sys::SetDecimalSeparator(m_cOld); }
+
+private:
+    char m_cOld;
+};
+
+struct FloatCase {
+    char cSeparator;
+    const char* pcText;
+    bool bValid;
+    double fValue;
+};
+
+TEST(StrToFloat, AcceptsNumbersInTheCurrentSeparatorOnly)
+{
+    const FloatCase aCases[] = {
+        {'.', "12.5", true, 12.5},    {'.', " -3 ", true, -3.0},     {'.', "+1e3", true, 1000.0},
+        {'.', "1.5E-2", true, 0.015}, {'.', ".5", true, 0.5},        {'.', "5.", true, 5.0},
+        {'.', "12,5", false, 0},      {'.', "abc", false, 0},        {'.', "", false, 0},
+        {'.', "1e", false, 0},        {'.', "1.2.3", false, 0},      {'.', "-", false, 0},
+        {',', "12,5", true, 12.5},    {',', "12.5", false, 0},       {'.', "1e999", false, 0},
+    };
+    for (const FloatCase& c : aCases) {
+        SCOPED_TRACE(std::string("'") + c.pcText + "' with separator " + c.cSeparator);
+        SeparatorScope scope(c.cSeparator);
+        double f = -99;
+        EXPECT_EQ(TryStrToFloat(c.pcText, f), c.bValid);
+        if (c.bValid) {
+            EXPECT_DOUBLE_EQ(StrToFloat(c.pcText), c.fValue);
+        } else {
+            EXPECT_THROW(StrToFloat(c.pcText), EConvertError);
+        }
+    }
+}
+
+TEST(StrToIntDef, GivesTheDefaultForNonIntegers)
+{
+    EXPECT_EQ(StrToIntDef("42", 0), 42);
+    EXPECT_EQ(StrToIntDef("abc", 7), 7);
+    EXPECT_EQ(StrToIntDef(" -12 ", 0), -12);
+    EXPECT_EQ(StrToIntDef("0x2D", 0), 45);
+    EXPECT_EQ(StrToIntDef("$ff", 0), 255);
+    EXPECT_EQ(StrToIntDef("1.5", 3), 3);
+    EXPECT_EQ(StrToIntDef("", 3), 3);
+    EXPECT_EQ(StrToIntDef("2147483648", 3), 3);
+    EXPECT_EQ(StrToIntDef("-2147483648", 3), -2147483647 - 1);
+    EXPECT_THROW(StrToInt("x"), EConvertError);
+}
+
+TEST(FloatToStr, ShortestGeneralText)
+{
+    SeparatorScope scope('.');
+    const std::pair<double, const char*> aCases[] = {
+        {0.0, "0"},          {9.0, "9"},         {52.5, "52.5"},     {-0.25, "-0.25"},
+        {6562.8, "6562.8"},  {0.1, "0.1"},       {1e-5, "0.00001"}, {1e-6, "1E-6"},     {1.5e20, "1.5E20"},
+        {0.0001, "0.0001"},  {123456789012345.0, "123456789012345"}, {1e15, "1E15"},
+        {1.0 / 3.0, "0.333333333333333"},        {2.0 / 3.0, "0.666666666666667"},
+    };
+    for (const auto& c : aCases) {
+        EXPECT_EQ(FloatToStr(c.first), c.second) << "value " << c.first;
+    }
+    SeparatorScope comma(',');
+    EXPECT_EQ(FloatToStr(52.5), "52,5");
+}
+
+TEST(FloatToStrF, FixedAndExponent)
+{
+    SeparatorScope scope('.');
+    EXPECT_EQ(FloatToStrF(2451545.0, ffFixed, 12, 2), "2451545.00");
+    EXPECT_EQ(FloatToStrF(-1.23456, ffFixed, 12, 4), "-1.2346");
+    EXPECT_EQ(FloatToStrF(123456.0, ffFixed, 4, 2), "1.235E5");
+    EXPECT_EQ(FloatToStrF(1234.5, ffExponent, 5, 3), "1.2345E+003");
+    EXPECT_EQ(FloatToStrF(0.0, ffExponent, 3, 2), "0.00E+00");
+    EXPECT_EQ(FloatToStrF(-0.00123, ffExponent, 3, 1), "-1.23E-3");
+    SeparatorScope comma(',');
+    EXPECT_EQ(FloatToStrF(16.757, ffFixed, 15, 2), "16,76");
+}
+
+TEST(Format, FollowsPrintfWithTheDecimalSeparator)
+{
+    SeparatorScope scope(',');
+    EXPECT_EQ(Format("%5.2f", 16.757), "16,76");
+    EXPECT_EQ(Format("%s=%d.", "n", 3), "n=3.");
+    EXPECT_EQ(Format("%ld|%5s|%-3d|%%|%x", 7L, "ab", 4, 255), "7|   ab|4  |%|ff");
+    EXPECT_EQ(Format("%.3e", 1500.0), "1,500e+03");
+    SeparatorScope point('.');
+    EXPECT_EQ(Format("%8.3f", 3.14159), "   3.142");
+    EXPECT_EQ(Format("%*d", 4, 7), "   7");
+}
+
+TEST(Text, TrimAndCase)
+{
+    EXPECT_EQ(Trim("  a b \r\n"), "a b");
+    EXPECT_TRUE(SameText("GraphicsSettings", "GRAPHICSsettings"));
+    EXPECT_FALSE(SameText("a", "ab"));
+}
+
+TEST(Today, IsAPlausibleDate)
+{
+    TDate d = Today();
+    EXPECT_GE(d.Year, 2000);
+    EXPECT_GE(d.Month, 1);
+    EXPECT_LE(d.Month, 12);
+    EXPECT_GE(d.Day, 1);
+    EXPECT_LE(d.Day, 31);
+}
+
+TEST(CheckFinite, RaisesTheMathErrors)
+{
+    EXPECT_NO_THROW(sys::CheckFinite(1.0, "x"));
+    EXPECT_THROW(sys::CheckFinite(std::nan(""), "x"), EInvalidOp);
+    EXPECT_THROW(sys::CheckFinite(HUGE_VAL, "x"), EOverflow);
+}
+
+TEST(SysAssertDeathTest, NamesExpressionFileAndLine)
+{
+    int lIndex = 5;
+    EXPECT_EXIT(SYS_ASSERT(lIndex>=0 && lIndex<3), ::testing::ExitedWithCode(3),
+                "Assertion failed: lIndex>=0 && lIndex<3, file SysUtilsTest.cpp, line [0-9]+\nAbnormal program termination");
+}
+
+}  // namespace
