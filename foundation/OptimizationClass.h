@@ -1,0 +1,68 @@
+// Derivative-free minimisation of a cost over a few bounded parameters: an exhaustive
+// grid search followed, on request, by a local refinement with a halving step; the
+// subclass supplies the parameters and the cost. Also Kepler's equation.
+#pragma once
+
+#include "foundation/MeasuredDataArrayClass.h"
+
+#include <vector>
+
+// One bounded parameter of an optimisation.
+struct SOptimizationParameter {
+    double fValue;       // where the next cost evaluation takes place
+    double fBestValue;   // the best point found so far
+    double fLowerLimit;  // lower end of the searched interval
+    double fUpperLimit;  // upper end of the searched interval
+    long lNumberSteps;   // grid steps over the interval; 0 keeps fValue (not varied)
+    bool bFixed;         // held fixed by the owner, who then sets lNumberSteps to 0
+};
+
+class COptimization {
+public:
+    COptimization();
+
+    void SetNumberParameters(long lNumberParameters);
+    long GetNumberParameters() const;
+    void ResetOptimization();
+    bool IsOptimized() const;
+
+    // Own copy of the measurements; from the first call on the optimiser is configured.
+    void SetDataArray(const CMeasuredDataArray& oData);
+    CMeasuredDataArray GetDataArray() const;
+    CMeasuredDataArray& CopyDataArray(CMeasuredDataArray& oDestination) const;
+
+    // The cost at the start point, then the grid search over all parameters.
+    void Optimize();
+    // One level of the grid search: parameter lDepth over its grid values, the deeper
+    // parameters below each of them (the last parameter varies fastest).
+    void GridSearch(long lDepth);
+    // Probes each varied parameter to both sides of the best point with a halving
+    // step until a whole pass makes no move.
+    void Refine();
+
+    // The cost of the parameters' current fValue against m_oDataArray, lower being better.
+    virtual double CostFunction() = 0;
+
+protected:
+    // Only the subclasses are destroyed, each through its own type.
+    ~COptimization() = default;
+
+    long m_lNumberParameters;           // parameters in use, the first ones of m_paoParameters
+    bool m_bIsOptimizationConfigured;   // a data array has been set
+    bool m_bIsOptimized;                // a grid search has run since the last reset
+    double m_fMinimumCost;              // lowest cost found
+    double m_fCurrentCost;              // cost of the latest grid point
+    CMeasuredDataArray m_oDataArray;    // own copy of the measurements
+    // One record per parameter the subclass knows; its constructor sizes the vector,
+    // and m_lNumberParameters never exceeds its size.
+    std::vector<SOptimizationParameter> m_paoParameters;
+
+private:
+    void EvaluateGridPoint();
+};
+
+// True anomaly fNu (radians, in [0, 2 pi)) at time t of an elliptical orbit with time
+// of periastron T0, period P (same time unit as t) and eccentricity e. False when the
+// Newton iteration needs 50 steps, e >= 1 or any value is not finite; fNu is then not
+// to be used. P = 0 raises EZeroDivide.
+bool SolveKeplerEquation(double t, double T0, double P, double e, double& fNu);
