@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/CSVFileClass.h"
+
+namespace {
+
+// A file of exactly the given bytes in the test's output folder; the name carries
+// the test's name, so tests running side by side never share a file.
+std::string WriteFile(const std::string& sBytes, const char* pcSuffix = "")
+{
+    const testing::TestInfo* pInfo = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string sPath = std::string(TEST_OUTPUT_DIR) + "/csv_" + pInfo->test_suite_name() + "_" +
+                              pInfo->name() + pcSuffix + ".txt";
+    std::ofstream oFile(sPath, std::ios::binary | std::ios::trunc);
+    oFile << sBytes;
+    return sPath;
+}
+
+std::string ReadBytes(const std::string& sPath)
+{
+    std::ifstream oFile(sPath, std::ios::binary);
+    std::stringstream oStream;
+    oStream << oFile.rdbuf();
+    return oStream.str();
+}
+
+const char* MISSING_FILE = TEST_OUTPUT_DIR "/no such folder/none.txt";
+
+long CountRows(CCSVFile& oFile, const std::string& sPath, long lSkip = 0)
+{
+    long lRows = -99;
+    EXPECT_EQ(oFile.GetNumberRows(lSkip, sPath.c_str(), lRows), 0);
+    return lRows;
+}
+
+std::string Field(CCSVFile& oFile, const char* pcRow, long lColumn, bool bMerge)
+{
+    char acRow[CSV_BUFFER_SIZE];
+    std::snprintf(acRow, sizeof(acRow), "%s", pcRow);
+    char acField[CSV_BUFFER_SIZE];
+    oFile.GetField(acRow, lColumn, bMerge, acField);
+    return acField;
+}
+
+TEST(CSVFile, GetNumberRowsCountsEmptyLinesAndALastLineWithoutNewline)
+{
+    CCSVFile oFile;
+    const std::string sPath = WriteFile("1;2\n\n3;4\n", "lf");
+    EXPECT_EQ(CountRows(oFile, sPath, 0), 3);
+    EXPECT_EQ(CountRows(oFile, sPath, 1), 2);
+    EXPECT_EQ(CountRows(oFile, sPath, 5), 0);
+    EXPECT_EQ(CountRows(oFile, WriteFile("1;2\n\n3;4", "open")), 3);
+    EXPECT_EQ(CountRows(oFile, WriteFile("1;2\r\n\r\n3;4\r\n", "crlf")), 3);
+    EXPECT_EQ(CountRows(oFile, WriteFile("", "empty")), 0);
+    EXPECT_EQ(CountRows(oFile, WriteFile("\n", "newline")), 1);
+}
+
+TEST(CSVFile, UnreadableFilesGiveMinusOneAndTouchNothing)
+{
+    CCSVFile oFile;
+    oFile.SetSeparators(";");
+    long lRows = 17;
+    EXPECT_EQ(oFile.GetNumberRows(0, MISSING_FILE, lRows), -1);
+    EXPECT_EQ(lRows, 17);
+    EXPECT_EQ(oFile.GetNumberRows(0, TEST_OUTPUT_DIR, lRows), -1);  // a folder
+    EXPECT_EQ(lRows, 17);
+
+    double afValues[2] = {5.0, 6.0};
+    EXPECT_EQ(oFile.ReadColumn(2, 0, 0, afValues, MISSING_FILE, false), -1);
+    EXPECT_EQ(afValues[0], 5.0);
+
+    char acName[8] = "keep";
+    EXPECT_EQ(oFile.ReadString(acName, 8, 0, 0, false, MISSING_FILE), -1);
+    EXPECT_STREQ(acName, "keep");
+
+    std::vector<AnsiString> vsNames = {"keep"};
+    EXPECT_EQ(oFile.ReadStringColumn(vsNames, 32, 0, 0, false, MISSING_FILE), -1);
+    EXPECT_EQ(vsNames, std::vector<AnsiString>{"keep"});
+
+    const double afColumn[] = {1.0};
+    EXPECT_EQ(oFile.WriteColumns(MISSING_FILE, 1, ";", {afColumn}), -1);
+}
+
+// A line is read in pieces of at most 1022 characters, the newline included.
+// CR LF ends count as the single newline they stand for.
+TEST(CSVFile, LongLinesAreReadAsPiecesOf1022Characters)
+{
+    const struct {
+        size_t nLength;  // characters before the line end
+        long lExpectedRows;
+    } aCases[] = {
+        {1021, 1},  // 1021 + newline fill one read exactly
+        {1022, 2},  // the newline is left for a second read
+        {1500, 2},
+        {2044, 3},  // two full pieces, then the newline alone
+        {5000, 5},
+    };
+    CCSVFile oFile;
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(testing::Message() << c.nLength << " characters");
+        const std::string sLine(c.nLength, 'x');
+        EXPECT_EQ(CountRows(oFile, WriteFile(sLine + "\n1;2\n", "lf")), c.lExpectedRows + 1);
+        EXPECT_EQ(CountRows(oFile, WriteFile(sLine + "\r\n1;2\r\n", "crlf")), c.lExpectedRows + 1);
+        // As the last line without a newline: only full pieces and the rest.
+        EXPECT_EQ(CountRows(oFile, WriteFile("1;2\n" + sLine, "open")),
+                  1 + static_cast<long>((c.nLength + 1021) / 1022));
+    }
+}
+
+TEST(CSVFile, ThePiecesOfALongLineAreParsedAsRowsOfTheirOwn)
+{
+    // 1022 characters "1;2xxx...", then "7;8" and the newline as the second piece.
+    const std::string sFirst = "1;2" + std::string(1019, 'x');
+    const std::string sPath = WriteFile(sFirst + "7;8\r\n3;4\r\n");
+    CCSVFile oFile;
+    oFile.SetSeparators(";");
+    ASSERT_EQ(CountRows(oFile, sPath), 3);
+    double afY[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(oFile.ReadColumn(4, 1, 0, afY, sPath.c_str(), false), 0);
+    EXPECT_EQ(afY[0], 2.0);
+    EXPECT_EQ(afY[1], 8.0);
+    EXPECT_EQ(afY[2], 4.0);
+    EXPECT_EQ(afY[3], -1.0);  // beyond the end of the file: untouched
+}
+
+TEST(CSVFile, ACrLfSplitByThePieceLimitStillEndsTheLine)
+{
+    // 1021 characters and CR LF fit one read; with 1022 the CR LF forms a second
+    // row that holds just the newline, as the LF file does.
+    CCSVFile oFile;
+    oFile.SetSeparators(";");
+    for (size_t n : {1021u, 1022u}) {
+        const std::string sCrLf = WriteFile(std::string(n, '5') + "\r\n6;7\r\n", "crlf");
+        const std::string sLf = WriteFile(std::string(n, '5') + "\n6;7\n", "lf");
+        const long lRows = CountRows(oFile, sLf);
+        ASSERT_EQ(CountRows(oFile, sCrLf), lRows);
+        std::vector<AnsiString> vsCrLf, vsLf;
+        ASSERT_EQ(oFile.ReadStringColumn(vsCrLf, 2000, 1, 0, false, sCrLf.c_str()), 0);
+        ASSERT_EQ(oFile.ReadStringColumn(vsLf, 2000, 1, 0, false, sLf.c_str()), 0);
+        EXPECT_EQ(vsCrLf, vsLf) << n;
+        EXPECT_EQ(vsCrLf.back(), "7\n");  // no CR left in the last field
+    }
+}
+
+TEST(CSVFile, ALoneCrIsAnOrdinaryCharacter)
+{
+    CCSVFile oFile;
+    oFile.SetSeparators(";");
+    const std::string sPath = WriteFile("a;b\rc\n");
+    EXPECT_EQ(CountRows(oFile, sPath), 1);
+    char acField[16];
+    ASSERT_EQ(oFile.ReadString(acField, 16, 1, 0, false, sPath.c_str()), 0);
+    EXPECT_STREQ(acField, "b\rc\n");
+}
+
+struct FieldCase {
+    const char* pcSeparators;
+    const char* pcRow;
+    long lColumn;
+    bool bMerge;
+    const char* pcExpected;
+};
+
+TEST(CSVFile, SeparatorFieldsAreCutBetweenSeparators)
+{
+    const FieldCase aCases[] = {
+        {";", "1;;2", 0, false, "1"},
+        {";", "1;;2", 1, false, ""},
+        {";", "1;;2", 2, false, "2"},
+        {";", "1;;2", 1, true, "2"},          // the run of two counts as one
+        {" ", "   5 6", 0, true, ""},         // leading blanks leave field 0 empty
+        {" ", "   5 6", 1, true, "5"},
+        {";", "1;2", 3, false, ""},           // fewer separators than the column
+        {";", "1;2", 1, false, "2"},          // exactly c separators: the rest of the line
+        {";", "a;b\n", 1, false, "b\n"},      // the last field keeps the newline
+        {";\t", "a\tb;c", 1, false, "b"},     // either character separates
+        {";\t", "1;\t2", 1, true, ""},        // different separators are no run
+        {";", "1;2", -1, false, ""},          // a negative column
+        {";", "", 0, false, ""},
+    };
+    for (const FieldCase& c : aCases) {
+        CCSVFile oFile;
+        oFile.SetSeparators(c.pcSeparators);
+        EXPECT_EQ(Field(oFile, c.pcRow, c.lColumn, c.bMerge), c.pcExpected)
+            << "row \"" << c.pcRow << "\" column " << c.lColumn << " merge " << c.bMerge;
+    }
+}
+
+TEST(CSVFile, FixedFieldsAreCutAtTheBorders)
+{
+    const long alBorders[] = {0, 10, 30};
+    CCSVFile oFile;
+    oFile.SetColumnBorders(3, alBorders);
+    const char* pcLine = "0123456789abcde";  // 15 characters
+    EXPECT_EQ(Field(oFile, pcLine, 0, false), "0123456789");
+    EXPECT_EQ(Field(oFile, pcLine, 1, false), "abcde");
+    EXPECT_EQ(Field(oFile, pcLine, 1, true), "abcde");  // merge has no effect here
+    EXPECT_EQ(Field(oFile, "short", 1, false), "");     // the line ends before the start
+    EXPECT_EQ(Field(oFile, pcLine, 2, false), "");      // no border after the last field
+    EXPECT_EQ(Field(oFile, pcLine, -1, false), "");
+
+    CCSVFile oUnset;
+    EXPECT_EQ(Field(oUnset, pcLine, 0, false), "");
+}
+
+TEST(CSVFile, TheModeIsTheOneSetLast)
+{
+    const long alBorders[] = {0, 2, 4};
+    CCSVFile oFile;
+    oFile.SetSeparators(";");
+    oFile.SetColumnBorders(3, alBorders);
+    EXPECT_EQ(Field(oFile, "1;234", 1, false), "23");
+    oFile.SetSeparators(";");
+    EXPECT_EQ(Field(oFile, "1;234", 1, false), "234");
+}
+
+TEST(CSVFile, GetValueReadsTheFirstNumberOfTheField)
+{
+    const struct {
+        const char* pcField;
+        double fExpected;
+    } aCases[] = {
+        {"6562,8", 6562.8},  // a comma is a decimal point on import
+        {"H-alpha", 0.0},    // its first run of number characters is a lone minus
+        {"1.5e3x", 1500.0},
+        {"  42\n", 42.0},
+        {"-3.5E-2", -0.035},
+        {"+7", 7.0},
+        {"1,2,3", 1.2},      // converts as far as it goes
+        {"abc", 0.0},
+        {"", 0.0},
+        {"1e", 1.0},
+    };
+    for (char cSeparator : {'.', ','}) {  // the user's separator plays no part
+        const char cSaved = sys::GetDecimalSeparator();
+        sys::SetDecimalSeparator(cSeparator);
+        for (const auto& c : aCases) {
+            CCSVFile oFile;
+            oFile.SetSeparators(";");
+            char acRow[64];
+            std::snprintf(acRow, sizeof(acRow), "x;%s", c.pcField);
+            EXPECT_DOUBLE_EQ(oFile.GetValue(acRow, 1, false), c.fExpected) << "field \"" << c.pcField << "\"";
+        }
+        sys::SetDecimalSeparator(cSaved);
+    }
+}
+
+TEST(CSVFile, FindSeparatorAndMerge)
+{
+    CCSVFile oFile;
+    EXPECT_EQ(oFile.FindSeparator(0, "a;b;c", ";"), -1);
+    EXPECT_EQ(oFile.FindSeparator(1, "a;b;c", ";"), 1);
+    EXPECT_EQ(oFile.FindSeparator(2, "a;b;c", ";"), 3);
+    EXPECT_EQ(oFile.FindSeparator(3, "a;b;c", ";"), 5);  // fewer: the length
+
+    char acRow[] = ";;;a;;\t\tb\t;c  d";
+    oFile.MergeConsecutiveSeparators(false, acRow, ";\t");
+    EXPECT_STREQ(acRow, ";;;a;;\t\tb\t;c  d");
+    oFile.MergeConsecutiveSeparators(true, acRow, ";\t");
+    EXPECT_STREQ(acRow, ";a;\tb\t;c  d");
+}
+
+TEST(CSVFile, ReadColumnSkipsLinesAndReadsTheRequestedRows)
+{
+    const std::string sPath = WriteFile("lambda;flux\r\n6562,8;1.5\r\n6563.0;;2\r\n6563.2;3\r\n");
+    CCSVFile oFile;
+    oFile.SetSeparators(";");
+    std::vector<double> vX(4, -1.0), vY(4, -1.0);
+    ASSERT_EQ(oFile.ReadColumn(2, 0, 1, vX.data(), sPath.c_str(), false), 0);
+    EXPECT_EQ(vX, (std::vector<double>{6562.8, 6563.0, -1.0, -1.0}));
+    ASSERT_EQ(oFile.ReadColumn(3, 1, 1, vY.data(), sPath.c_str(), true), 0);
+    EXPECT_EQ(vY, (std::vector<double>{1.5, 2.0, 3.0, -1.0}));
+    ASSERT_EQ(oFile.ReadColumn(0, 1, 1, vY.data(), sPath.c_str(), false), 0);
+    ASSERT_EQ(oFile.ReadColumn(-2, 1, 1, vY.data(), sPath.c_str(), false), 0);
+}
+
+TEST(CSVFile, ReadStringCutsToTheCapacity)
+{
+    const std::string sName40(40, 'N');
+    const std::string sPath = WriteFile(sName40 + ";6562.8\nHa;6562.8\n");
+    CCSVFile oFile;
+    oFile.SetSeparators(";\t");
+    char acName[32];
+    ASSERT_EQ(oFile.ReadString(acName, 32, 0, 0, false, sPath.c_str()), 0);
+    EXPECT_EQ(std::string(acName), sName40.substr(0, 31));
+    ASSERT_EQ(oFile.ReadString(acName, 32, 0, 1, false, sPath.c_str()), 0);
+    EXPECT_STREQ(acName, "Ha");
+    ASSERT_EQ(oFile.ReadString(acName, 32, 0, 2, false, sPath.c_str()), 0);
+    EXPECT_STREQ(acName, "");  // the end of the file
+    ASSERT_EQ(oFile.ReadString(acName, 1, 0, 1, false, sPath.c_str()), 0);
+    EXPECT_STREQ(acName, "");
+}
+
+TEST(CSVFile, ReadStringColumnGivesWhatReadStringGivesRowByRow)
+{
+    // Long names, empty fields, tabs, a 1500-character line, CR LF and LF ends, a
+    // NUL inside a line and no final newline.
+    std::string sBytes;
+    sBytes += std::string(40, 'A') + ";6562.8\r\n";
+    sBytes += "Hb\t4861.3\n";
+    sBytes += ";;5000\n";
+    sBytes += "\n";
+    sBytes += std::string(1500, 'L') + ";1\r\n";
+    sBytes += std::string("Nu") + '\0' + "l;5\n";
+    sBytes += "  He  I;;5875.6";
+    const std::string sPath = WriteFile(sBytes);
+    for (bool bMerge : {false, true}) {
+        for (long lColumn : {0L, 1L, 5L}) {
+            for (long lCapacity : {32L, 2000L}) {
+                SCOPED_TRACE(testing::Message() << "merge " << bMerge << " column " << lColumn << " capacity "
+                                                << lCapacity);
+                CCSVFile oFile;
+                oFile.SetSeparators(";\t");
+                long lRows = 0;
+                ASSERT_EQ(oFile.GetNumberRows(1, sPath.c_str(), lRows), 0);
+                std::vector<AnsiString> vsExpected;
+                std::vector<char> vcBuffer(static_cast<size_t>(lCapacity));
+                for (long i = 0; i < lRows; ++i) {
+                    ASSERT_EQ(oFile.ReadString(vcBuffer.data(), lCapacity, lColumn, 1 + i, bMerge, sPath.c_str()),
+                              0);
+                    vsExpected.emplace_back(vcBuffer.data());
+                }
+                std::vector<AnsiString> vsNames = {"stale"};
+                ASSERT_EQ(oFile.ReadStringColumn(vsNames, lCapacity, lColumn, 1, bMerge, sPath.c_str()), 0);
+                EXPECT_EQ(vsNames, vsExpected);
+            }
+        }
+    }
+}
+
+TEST(CSVFile, BinaryFilesReadWithoutHarm)
+{
+    std::string sBytes;
+    unsigned uState = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        uState = uState * 1103515245u + 12345u;
+        sBytes += static_cast<char>(uState >> 16);
+    }
+    const std::string sPath = WriteFile(sBytes);
+    for (int iMode = 0; iMode < 2; ++iMode) {
+        CCSVFile oFile;
+        const long alBorders[] = {0, 700, 5000};
+        if (iMode == 0) oFile.SetSeparators(";\t ");
+        else oFile.SetColumnBorders(3, alBorders);
+        const long lRows = CountRows(oFile, sPath);
+        ASSERT_GT(lRows, 0);
+        std::vector<double> vValues(static_cast<size_t>(lRows) + 1, 99.0);
+        EXPECT_EQ(oFile.ReadColumn(lRows, 1, 0, vValues.data(), sPath.c_str(), true), 0);
+        EXPECT_EQ(vValues.back(), 99.0);  // nothing beyond the rows counted
+        std::vector<AnsiString> vsFields;
+        EXPECT_EQ(oFile.ReadStringColumn(vsFields, 32, 1, 0, true, sPath.c_str()), 0);
+        EXPECT_EQ(static_cast<long>(vsFields.size()), lRows);
+        for (const AnsiString& s : vsFields) EXPECT_LE(s.size(), 31u);
+    }
+}
+
+TEST(CSVFile, GetFieldCutsAFieldLongerThanItsBuffer)
+{
+    // A row handed in directly may be longer than any line read from a file.
+    std::string sRow = "1;" + std::string(2000, '7');
+    CCSVFile oFile;
+    oFile.SetSeparators(";");
+    std::vector<char> vcRow(sRow.begin(), sRow.end());
+    vcRow.push_back('\0');
+    char acField[CSV_BUFFER_SIZE];
+    oFile.GetField(vcRow.data(), 1, false, acField);
+    EXPECT_EQ(std::string(acField), std::string(CSV_BUFFER_SIZE - 1, '7'));
+}
+
+TEST(CSVFile, WriteColumnsWritesSixDecimalsAndCrLf)
+{
+    const double afX[] = {6562.8, -0.5, 1e7};
+    const double afY[] = {1.0, 2.25, 0.0000004};
+    CCSVFile oFile;
+    const std::string sOne = WriteFile("old contents that must go", "one");
+    ASSERT_EQ(oFile.WriteColumns(sOne.c_str(), 1, ";", {afX, afY}), 0);
+    EXPECT_EQ(ReadBytes(sOne), "6562.800000;1.000000\r\n");
+
+    const char cSaved = sys::GetDecimalSeparator();
+    sys::SetDecimalSeparator(',');  // files always get the point
+    const std::string sThree = WriteFile("", "three");
+    ASSERT_EQ(oFile.WriteColumns(sThree.c_str(), 3, "\t", {afX, afY, afX}), 0);
+    sys::SetDecimalSeparator(cSaved);
+    EXPECT_EQ(ReadBytes(sThree),
+              "6562.800000\t1.000000\t6562.800000\r\n"
+              "-0.500000\t2.250000\t-0.500000\r\n"
+              "10000000.000000\t0.000000\t10000000.000000\r\n");
+
+    const std::string sNone = WriteFile("x", "none");
+    ASSERT_EQ(oFile.WriteColumns(sNone.c_str(), 0, ";", {afX}), 0);
+    EXPECT_EQ(ReadBytes(sNone), "");
+}
+
+TEST(CSVFile, WrittenColumnsReadBack)
+{
+    std::vector<double> vX, vY;
+    for (int i = 0; i < 50; ++i) {
+        vX.push_back(4000.0 + 0.125 * i);
+        vY.push_back(1.0 - 0.001 * i * i);
+    }
+    CCSVFile oFile;
+    const std::string sPath = WriteFile("");
+    ASSERT_EQ(oFile.WriteColumns(sPath.c_str(), 50, ";", {vX.data(), vY.data()}), 0);
+    oFile.SetSeparators(";");
+    ASSERT_EQ(CountRows(oFile, sPath), 50);
+    std::vector<double> vXRead(50), vYRead(50);
+    ASSERT_EQ(oFile.ReadColumn(50, 0, 0, vXRead.data(), sPath.c_str(), false), 0);
+    ASSERT_EQ(oFile.ReadColumn(50, 1, 0, vYRead.data(), sPath.c_str(), false), 0);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_NEAR(vXRead[i], vX[i], 5e-7);
+        EXPECT_NEAR(vYRead[i], vY[i], 5e-7);
+    }
+}
+
+TEST(CSVFile, AFailedWriteIsReported)
+{
+    std::FILE* pFull = std::fopen("/dev/full", "wb");
+    if (pFull == NULL) GTEST_SKIP() << "no /dev/full here";
+    std::fclose(pFull);
+    const std::vector<double> v(100000, 1.0);
+    CCSVFile oFile;
+    EXPECT_EQ(oFile.WriteColumns("/dev/full", 100000, ";", {v.data()}), -1);
+}
+
+using CSVFileDeathTest = testing::Test;
+
+TEST_F(CSVFileDeathTest, NullArgumentsEndTheProgram)
+{
+    CCSVFile oFile;
+    long lRows = 0;
+    EXPECT_EXIT(oFile.GetNumberRows(0, NULL, lRows), testing::ExitedWithCode(3),
+                "Assertion failed: FilePathAndName!=NULL, file CSVFileClass.cpp");
+    EXPECT_EXIT(oFile.ReadColumn(1, 0, 0, NULL, "x", false), testing::ExitedWithCode(3),
+                "Assertion failed: pcFilePathAndName!=NULL && pfValues!=NULL");
+    EXPECT_EXIT(oFile.ReadString(NULL, 32, 0, 0, false, "x"), testing::ExitedWithCode(3),
+                "Assertion failed: pcString!=NULL && pcFilePathAndName!=NULL");
+    EXPECT_EXIT(oFile.SetSeparators(NULL), testing::ExitedWithCode(3), "Assertion failed: pcSeparators!=NULL");
+    EXPECT_EXIT(oFile.SetColumnBorders(2, NULL), testing::ExitedWithCode(3), "Assertion failed: plColumns!=NULL");
+    EXPECT_EXIT(oFile.SkipLines(1, NULL), testing::ExitedWithCode(3), "Assertion failed: in!=NULL");
+}
+
+}  // namespace
