@@ -342,17 +342,17 @@ AnsiString Format(const char* pcFormat, ...)
         if (!cType) break;
         ++p;
         // Rebuild the conversion without length modifiers and with the right one for the argument.
-        std::string sSpec(pcStart, static_cast<size_t>(p - pcStart));
-        sSpec.erase(std::remove_if(sSpec.begin() + 1, sSpec.end() - 1, [](char c) { return c == 'l' || c == 'h' || c == 'L'; }),
-                    sSpec.end() - 1);
+        std::string sConversion(pcStart, static_cast<size_t>(p - pcStart));
+        sConversion.erase(std::remove_if(sConversion.begin() + 1, sConversion.end() - 1, [](char c) { return c == 'l' || c == 'h' || c == 'L'; }),
+                    sConversion.end() - 1);
         int iWidth = 0, iPrecision = 0;
         if (bStarWidth) iWidth = va_arg(args, int);
         if (bStarPrecision) iPrecision = va_arg(args, int);
-        auto apply = [&](const std::string& spec, auto value) {
-            if (bStarWidth && bStarPrecision) return CFormat(spec.c_str(), iWidth, iPrecision, value);
-            if (bStarWidth) return CFormat(spec.c_str(), iWidth, value);
-            if (bStarPrecision) return CFormat(spec.c_str(), iPrecision, value);
-            return CFormat(spec.c_str(), value);
+        auto apply = [&](const std::string& sConv, auto value) {
+            if (bStarWidth && bStarPrecision) return CFormat(sConv.c_str(), iWidth, iPrecision, value);
+            if (bStarWidth) return CFormat(sConv.c_str(), iWidth, value);
+            if (bStarPrecision) return CFormat(sConv.c_str(), iPrecision, value);
+            return CFormat(sConv.c_str(), value);
         };
         switch (cType) {
         case 'd':
@@ -360,26 +360,26 @@ AnsiString Format(const char* pcFormat, ...)
         case 'u':
         case 'x':
         case 'X': {
-            std::string spec = sSpec;
-            spec.insert(spec.size() - 1, "ll");
+            std::string sWide = sConversion;
+            sWide.insert(sWide.size() - 1, "ll");
             long long v;
             if (iLong >= 2) v = va_arg(args, long long);
             else if (iLong == 1) v = va_arg(args, long);
             else v = va_arg(args, int);
             if (cType == 'u' || cType == 'x' || cType == 'X') {
                 if (iLong == 0) v = static_cast<long long>(static_cast<unsigned int>(v));
-                sResult += apply(spec, static_cast<unsigned long long>(v));
+                sResult += apply(sWide, static_cast<unsigned long long>(v));
             } else {
-                sResult += apply(spec, v);
+                sResult += apply(sWide, v);
             }
             break;
         }
         case 'c':
-            sResult += apply(sSpec, va_arg(args, int));
+            sResult += apply(sConversion, va_arg(args, int));
             break;
         case 's': {
             const char* pc = va_arg(args, const char*);
-            sResult += apply(sSpec, pc ? pc : "");
+            sResult += apply(sConversion, pc ? pc : "");
             break;
         }
         case 'f':
@@ -389,7 +389,7 @@ AnsiString Format(const char* pcFormat, ...)
         case 'g':
         case 'G': {
             double v = iLong == 3 ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
-            AnsiString s = apply(sSpec, v);
+            AnsiString s = apply(sConversion, v);
             LocalizeSeparator(s);
             sResult += s;
             break;
