@@ -202,7 +202,7 @@ public:
     void Assign(const TBitmap& oSource);
 
     // Writes a 24-bit bottom-up Windows BMP; raises EInOutError when the file cannot be
-    // written (an existing file is then left as it was).
+    // created or written.
     void SaveToFile(const AnsiString& sFileName) const;
     // Reads a 24- or 32-bit uncompressed Windows BMP; raises EInOutError when the file cannot
     // be opened and EInvalidGraphic when it is no such bitmap. The bitmap is unchanged then.

@@ -1,0 +1,43 @@
+// Settings file in the Windows profile format ("[Section]" lines, "Key=Value" lines, ";"
+// comment lines), read and written one value at a time; needs no window.
+//
+// Section and key names match without regard to case; the first matching section and key
+// count. Names and values are trimmed of blanks, and a value enclosed in matching single or
+// double quotes loses them. A value comes back with at most 2047 characters. Each call reads
+// the file anew (nothing is cached); a missing file gives the defaults and the first write
+// creates it. A write keeps every other line of the file as it was, ends lines with CR LF
+// and replaces the file in one step, so that a crash never leaves half a file.
+#pragma once
+
+#include "platform/system/SysUtils.h"
+
+// A write that the system refused (read-only file or folder, full disk, ...).
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TIniFile {
+public:
+    explicit TIniFile(const AnsiString& sFileName);
+
+    const AnsiString& FileName() const { return m_sFileName; }
+
+    AnsiString ReadString(const AnsiString& sSection, const AnsiString& sIdent, const AnsiString& sDefault) const;
+    // Decimal text, or hexadecimal after "0x"/"0X" (or "$"); anything else gives the default.
+    int ReadInteger(const AnsiString& sSection, const AnsiString& sIdent, int iDefault) const;
+    // An integer; any value but 0 is true.
+    bool ReadBool(const AnsiString& sSection, const AnsiString& sIdent, bool bDefault) const;
+    // A number with the current decimal separator; an empty or unreadable text gives the default.
+    double ReadFloat(const AnsiString& sSection, const AnsiString& sIdent, double fDefault) const;
+
+    // The writes raise EIniFileException ("Unable to write to <file>") when refused.
+    // A value is written up to its first line break, so that it cannot add lines to the file.
+    void WriteString(const AnsiString& sSection, const AnsiString& sIdent, const AnsiString& sValue);
+    void WriteInteger(const AnsiString& sSection, const AnsiString& sIdent, int iValue);
+    void WriteBool(const AnsiString& sSection, const AnsiString& sIdent, bool bValue);  // "1" or "0"
+    void WriteFloat(const AnsiString& sSection, const AnsiString& sIdent, double fValue);  // FloatToStr
+
+private:
+    AnsiString m_sFileName;
+};

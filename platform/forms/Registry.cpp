@@ -1,0 +1,358 @@
+#include "Registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+#include "SettingsFileIO.h"
+
+// The store file, one section per key:
+//   [Software\Orlimbex\Settings]
+//   "DefTimeZone"=dword:00000001
+//   "LongDeg"=hex:00,00,00,00,00,00,22,40
+// Value names escape "\" and the quote with a "\". Lines the reader does not understand are
+// skipped.
+namespace {
+
+const char* const STORE_FOLDER = "tombasil-registry";
+const char* const STORE_FILE = "HKEY_CURRENT_USER.reg";
+const char* const STORE_HEADER = "; Registry of the current user";
+
+struct SValue {
+    AnsiString sName;
+    std::uint32_t uType = 0;
+    std::vector<unsigned char> vData;
+};
+
+struct SKey {
+    AnsiString sPath;  // components joined by "\", as first written
+    std::vector<SValue> vValues;
+};
+
+struct SStore {
+    std::vector<SKey> vKeys;
+
+    SKey* Find(const AnsiString& sPath) {
+        for (SKey& oKey : vKeys)
+            if (SameText(oKey.sPath, sPath)) return &oKey;
+        return nullptr;
+    }
+    const SKey* Find(const AnsiString& sPath) const { return const_cast<SStore*>(this)->Find(sPath); }
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "name"=dword:xxxxxxxx or "name"=hex:xx,xx,... ; false when the line is no value.
+bool ParseValue(const AnsiString& sLine, SValue& oValue) {
+    if (sLine.empty() || sLine[0] != '"') return false;
+    size_t i = 1;
+    AnsiString sName;
+    for (; i < sLine.size() && sLine[i] != '"'; ++i) {
+        if (sLine[i] == '\\' && i + 1 < sLine.size()) ++i;
+        sName += sLine[i];
+    }
+    if (i >= sLine.size() || i + 1 >= sLine.size() || sLine[i + 1] != '=') return false;
+    const AnsiString sData = sLine.substr(i + 2);
+    oValue.sName = sName;
+    oValue.vData.clear();
+    if (sData.compare(0, 6, "dword:") == 0) {
+        if (sData.size() != 14) return false;
+        std::uint32_t u = 0;
+        for (size_t k = 6; k < 14; ++k) {
+            const int d = HexDigit(sData[k]);
+            if (d < 0) return false;
+            u = (u << 4) | static_cast<std::uint32_t>(d);
+        }
+        oValue.uType = REG_DWORD;
+        for (int k = 0; k < 4; ++k) oValue.vData.push_back(static_cast<unsigned char>((u >> (8 * k)) & 0xFF));
+        return true;
+    }
+    if (sData.compare(0, 4, "hex:") == 0) {
+        oValue.uType = REG_BINARY;
+        size_t k = 4;
+        while (k < sData.size()) {
+            if (k + 1 >= sData.size()) return false;
+            const int hi = HexDigit(sData[k]), lo = HexDigit(sData[k + 1]);
+            if (hi < 0 || lo < 0) return false;
+            oValue.vData.push_back(static_cast<unsigned char>(hi * 16 + lo));
+            k += 2;
+            if (k < sData.size() && sData[k++] != ',') return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+SStore LoadStore() {
+    SStore oStore;
+    std::string sContent;
+    if (!settingsio::ReadWholeFile(TRegistry::StoreFileName(), sContent)) return oStore;
+    SKey* pKey = nullptr;
+    size_t uStart = 0;
+    while (uStart < sContent.size()) {
+        size_t uEnd = sContent.find('\n', uStart);
+        if (uEnd == std::string::npos) uEnd = sContent.size();
+        AnsiString sLine = sContent.substr(uStart, uEnd - uStart);
+        uStart = uEnd + 1;
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        if (sLine.size() >= 2 && sLine[0] == '[' && sLine.back() == ']') {
+            const AnsiString sPath = sLine.substr(1, sLine.size() - 2);
+            pKey = oStore.Find(sPath);
+            if (pKey == nullptr) {
+                oStore.vKeys.push_back(SKey{sPath, {}});
+                pKey = &oStore.vKeys.back();
+            }
+            continue;
+        }
+        SValue oValue;
+        if (pKey == nullptr || !ParseValue(sLine, oValue)) continue;
+        bool bReplaced = false;
+        for (SValue& oOld : pKey->vValues)
+            if (SameText(oOld.sName, oValue.sName)) {
+                oOld = oValue;
+                bReplaced = true;
+            }
+        if (!bReplaced) pKey->vValues.push_back(oValue);
+    }
+    return oStore;
+}
+
+bool SaveStore(const SStore& oStore) {
+    const AnsiString sFile = TRegistry::StoreFileName();
+    const size_t p = sFile.rfind('/');
+    if (p != AnsiString::npos && p > 0 && !settingsio::MakeFolders(sFile.substr(0, p))) return false;
+    std::string sOut = AnsiString(STORE_HEADER) + "\n";
+    for (const SKey& oKey : oStore.vKeys) {
+        sOut += "\n[" + oKey.sPath + "]\n";
+        for (const SValue& oValue : oKey.vValues) {
+            sOut += '"';
+            for (char c : oValue.sName) {
+                if (c == '"' || c == '\\') sOut += '\\';
+                sOut += c;
+            }
+            sOut += "\"=";
+            if (oValue.uType == REG_DWORD && oValue.vData.size() == 4) {
+                std::uint32_t u = 0;
+                for (int k = 3; k >= 0; --k) u = (u << 8) | oValue.vData[k];
+                char acText[16];
+                std::snprintf(acText, sizeof acText, "dword:%08x", u);
+                sOut += acText;
+            } else {
+                sOut += "hex:";
+                for (size_t k = 0; k < oValue.vData.size(); ++k) {
+                    char acByte[4];
+                    std::snprintf(acByte, sizeof acByte, k == 0 ? "%02x" : ",%02x", oValue.vData[k]);
+                    sOut += acByte;
+                }
+            }
+            sOut += '\n';
+        }
+    }
+    return settingsio::ReplaceFile(sFile, sOut);
+}
+
+// Names in the store are single lines.
+bool HasControlCharacter(const AnsiString& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    return false;
+}
+
+// Adds the key and its missing parents.
+void AddKey(SStore& oStore, const AnsiString& sPath) {
+    size_t p = 0;
+    while (true) {
+        const size_t q = sPath.find('\\', p);
+        const AnsiString sPart = sPath.substr(0, q);
+        if (!sPart.empty() && oStore.Find(sPart) == nullptr) oStore.vKeys.push_back(SKey{sPart, {}});
+        if (q == AnsiString::npos) break;
+        p = q + 1;
+    }
+}
+
+}  // namespace
+
+TRegistry::TRegistry() = default;
+
+TRegistry::~TRegistry() { CloseKey(); }
+
+AnsiString TRegistry::StoreFileName() {
+    AnsiString sConfig;
+    const char* pcConfig = std::getenv("XDG_CONFIG_HOME");
+    if (pcConfig != nullptr && pcConfig[0] == '/') {
+        sConfig = pcConfig;
+    } else {
+        const char* pcHome = std::getenv("HOME");
+        if (pcHome == nullptr || pcHome[0] == '\0') {
+            const passwd* pUser = ::getpwuid(::getuid());
+            pcHome = pUser != nullptr ? pUser->pw_dir : "/tmp";
+        }
+        sConfig = AnsiString(pcHome) + "/.config";
+    }
+    return sConfig + "/" + STORE_FOLDER + "/" + STORE_FILE;
+}
+
+// The full path of a key name: relative to the open key unless it starts with "\"; empty
+// components (doubled or trailing "\") are dropped. False for unusable names.
+bool TRegistry::Resolve(const AnsiString& sKey, AnsiString& sPath) const {
+    if (RootKey != HKEY_CURRENT_USER || HasControlCharacter(sKey)) return false;
+    const bool bAbsolute = !sKey.empty() && sKey[0] == '\\';
+    const AnsiString sJoined = (bAbsolute || !m_bKeyOpen) ? sKey : m_sCurrentPath + "\\" + sKey;
+    sPath.clear();
+    size_t p = 0;
+    while (p <= sJoined.size()) {
+        size_t q = sJoined.find('\\', p);
+        if (q == AnsiString::npos) q = sJoined.size();
+        if (q > p) {
+            if (!sPath.empty()) sPath += '\\';
+            sPath += sJoined.substr(p, q - p);
+        }
+        p = q + 1;
+    }
+    return true;
+}
+
+bool TRegistry::OpenKey(const AnsiString& sKey, bool bCanCreate) {
+    AnsiString sPath;
+    if (!Resolve(sKey, sPath)) return false;
+    if (!sPath.empty()) {
+        SStore oStore = LoadStore();
+        const SKey* pKey = oStore.Find(sPath);
+        if (pKey != nullptr) {
+            sPath = pKey->sPath;
+        } else {
+            if (!bCanCreate) return false;
+            AddKey(oStore, sPath);
+            if (!SaveStore(oStore)) return false;
+        }
+    }
+    m_bKeyOpen = true;
+    m_sCurrentPath = sPath;
+    return true;
+}
+
+void TRegistry::CloseKey() {
+    m_bKeyOpen = false;
+    m_sCurrentPath.clear();
+}
+
+bool TRegistry::KeyExists(const AnsiString& sKey) const {
+    AnsiString sPath;
+    if (!Resolve(sKey, sPath)) return false;
+    return sPath.empty() || LoadStore().Find(sPath) != nullptr;
+}
+
+bool TRegistry::ValueExists(const AnsiString& sName) const {
+    if (RootKey != HKEY_CURRENT_USER) return false;
+    const SStore oStore = LoadStore();
+    const SKey* pKey = oStore.Find(m_sCurrentPath);
+    if (pKey == nullptr) return false;
+    for (const SValue& oValue : pKey->vValues)
+        if (SameText(oValue.sName, sName)) return true;
+    return false;
+}
+
+void TRegistry::ReadValue(const AnsiString& sName, std::uint32_t uType, void* pBuffer, int iSize) const {
+    if (RootKey == HKEY_CURRENT_USER) {
+        const SStore oStore = LoadStore();
+        const SKey* pKey = oStore.Find(m_sCurrentPath);
+        if (pKey != nullptr)
+            for (const SValue& oValue : pKey->vValues)
+                if (SameText(oValue.sName, sName)) {
+                    if (oValue.uType != uType || iSize < 0 || oValue.vData.size() != static_cast<size_t>(iSize)) break;
+                    if (iSize > 0) std::memcpy(pBuffer, oValue.vData.data(), static_cast<size_t>(iSize));
+                    return;
+                }
+    }
+    throw ERegistryException(Format("Invalid data type for '%s'", sName.c_str()));
+}
+
+void TRegistry::WriteValue(const AnsiString& sName, std::uint32_t uType, const void* pData, int iSize) {
+    const ERegistryException oRefused(Format("Failed to set data for '%s'", sName.c_str()));
+    if (RootKey != HKEY_CURRENT_USER || HasControlCharacter(sName) || iSize < 0 || (iSize > 0 && pData == nullptr))
+        throw oRefused;
+    SStore oStore = LoadStore();
+    SKey* pKey = oStore.Find(m_sCurrentPath);
+    if (pKey == nullptr) {
+        // The open key was deleted meanwhile (or none is open): the value goes to a new one.
+        AddKey(oStore, m_sCurrentPath);
+        if (m_sCurrentPath.empty()) oStore.vKeys.push_back(SKey{"", {}});
+        pKey = oStore.Find(m_sCurrentPath);
+    }
+    SValue oNew;
+    oNew.sName = sName;
+    oNew.uType = uType;
+    const unsigned char* p = static_cast<const unsigned char*>(pData);
+    if (iSize > 0) oNew.vData.assign(p, p + iSize);
+    bool bReplaced = false;
+    for (SValue& oValue : pKey->vValues)
+        if (SameText(oValue.sName, sName)) {
+            oNew.sName = oValue.sName;
+            oValue = oNew;
+            bReplaced = true;
+            break;
+        }
+    if (!bReplaced) pKey->vValues.push_back(oNew);
+    if (!SaveStore(oStore)) throw oRefused;
+}
+
+namespace {
+void PutLittleEndian(std::uint32_t u, unsigned char* p) {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<unsigned char>((u >> (8 * k)) & 0xFF);
+}
+std::uint32_t GetLittleEndian(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+}  // namespace
+
+int TRegistry::ReadInteger(const AnsiString& sName) const {
+    unsigned char ac[4];
+    ReadValue(sName, REG_DWORD, ac, 4);
+    return static_cast<int>(GetLittleEndian(ac));
+}
+
+void TRegistry::WriteInteger(const AnsiString& sName, int iValue) {
+    unsigned char ac[4];
+    PutLittleEndian(static_cast<std::uint32_t>(iValue), ac);
+    WriteValue(sName, REG_DWORD, ac, 4);
+}
+
+bool TRegistry::ReadBool(const AnsiString& sName) const { return ReadInteger(sName) != 0; }
+
+void TRegistry::WriteBool(const AnsiString& sName, bool bValue) { WriteInteger(sName, bValue ? 1 : 0); }
+
+double TRegistry::ReadFloat(const AnsiString& sName) const {
+    unsigned char ac[8];
+    ReadValue(sName, REG_BINARY, ac, 8);
+    std::uint64_t u = 0;
+    for (int k = 7; k >= 0; --k) u = (u << 8) | ac[k];
+    double f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+void TRegistry::WriteFloat(const AnsiString& sName, double fValue) {
+    std::uint64_t u;
+    std::memcpy(&u, &fValue, sizeof u);
+    unsigned char ac[8];
+    for (int k = 0; k < 8; ++k) ac[k] = static_cast<unsigned char>((u >> (8 * k)) & 0xFF);
+    WriteValue(sName, REG_BINARY, ac, 8);
+}
+
+int TRegistry::ReadBinaryData(const AnsiString& sName, void* pBuffer, int iSize) const {
+    ReadValue(sName, REG_BINARY, pBuffer, iSize);
+    return iSize;
+}
+
+void TRegistry::WriteBinaryData(const AnsiString& sName, const void* pBuffer, int iSize) {
+    WriteValue(sName, REG_BINARY, pBuffer, iSize);
+}
