@@ -1,0 +1,116 @@
+// JPEG decoding. The pictures are made here with libjpeg's encoder, so the expected colours
+// are known; JPEG is lossy, so colours compare within a tolerance.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "platform/graphics/JpegImage.h"
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace {
+
+// Encodes a picture whose left half is red and right half blue (or grey levels when bGrey).
+std::vector<unsigned char> MakeJpeg(int iWidth, int iHeight, bool bGrey) {
+    jpeg_compress_struct oInfo;
+    jpeg_error_mgr oError;
+    oInfo.err = jpeg_std_error(&oError);
+    jpeg_create_compress(&oInfo);
+    unsigned char* pBuffer = nullptr;
+    unsigned long uSize = 0;
+    jpeg_mem_dest(&oInfo, &pBuffer, &uSize);
+    oInfo.image_width = static_cast<JDIMENSION>(iWidth);
+    oInfo.image_height = static_cast<JDIMENSION>(iHeight);
+    oInfo.input_components = bGrey ? 1 : 3;
+    oInfo.in_color_space = bGrey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&oInfo);
+    jpeg_set_quality(&oInfo, 95, TRUE);
+    jpeg_start_compress(&oInfo, TRUE);
+    std::vector<unsigned char> vRow(static_cast<size_t>(iWidth) * oInfo.input_components);
+    while (oInfo.next_scanline < oInfo.image_height) {
+        for (int x = 0; x < iWidth; ++x) {
+            const bool bLeft = x < iWidth / 2;
+            if (bGrey) {
+                vRow[x] = bLeft ? 40 : 200;
+            } else {
+                vRow[3 * x] = bLeft ? 255 : 0;
+                vRow[3 * x + 1] = 0;
+                vRow[3 * x + 2] = bLeft ? 0 : 255;
+            }
+        }
+        JSAMPROW pRow = vRow.data();
+        jpeg_write_scanlines(&oInfo, &pRow, 1);
+    }
+    jpeg_finish_compress(&oInfo);
+    std::vector<unsigned char> vJpeg(pBuffer, pBuffer + uSize);
+    jpeg_destroy_compress(&oInfo);
+    std::free(pBuffer);
+    return vJpeg;
+}
+
+void ExpectNear(TColor cGot, int r, int g, int b) {
+    const int iTolerance = 24;
+    EXPECT_NEAR(GetRValue(cGot), r, iTolerance);
+    EXPECT_NEAR(GetGValue(cGot), g, iTolerance);
+    EXPECT_NEAR(GetBValue(cGot), b, iTolerance);
+}
+
+}  // namespace
+
+TEST(JpegImage, DecodesAFileIntoABitmap) {
+    const std::vector<unsigned char> vJpeg = MakeJpeg(32, 16, false);
+    const std::string sFile = std::string(TEST_OUTPUT_DIR) + "/about.jpg";
+    std::ofstream(sFile, std::ios::binary).write(reinterpret_cast<const char*>(vJpeg.data()),
+                                                 static_cast<std::streamsize>(vJpeg.size()));
+    TJPEGImage oJpeg;
+    ASSERT_TRUE(oJpeg.LoadFromFile(sFile)) << oJpeg.LastError();
+    EXPECT_EQ(oJpeg.Width(), 32);
+    EXPECT_EQ(oJpeg.Height(), 16);
+    TBitmap oBitmap(5, 5);
+    oJpeg.AssignTo(&oBitmap);
+    ASSERT_EQ(oBitmap.Width(), 32);
+    ASSERT_EQ(oBitmap.Height(), 16);
+    ExpectNear(oBitmap.GetPixel(4, 8), 255, 0, 0);
+    ExpectNear(oBitmap.GetPixel(27, 3), 0, 0, 255);
+}
+
+TEST(JpegImage, GreyPicturesComeOutAsGreyRgb) {
+    const std::vector<unsigned char> vJpeg = MakeJpeg(16, 8, true);
+    TJPEGImage oJpeg;
+    ASSERT_TRUE(oJpeg.LoadFromMemory(vJpeg.data(), vJpeg.size())) << oJpeg.LastError();
+    TBitmap oBitmap;
+    oJpeg.AssignTo(&oBitmap);
+    ExpectNear(oBitmap.GetPixel(2, 2), 40, 40, 40);
+    ExpectNear(oBitmap.GetPixel(13, 5), 200, 200, 200);
+}
+
+TEST(JpegImage, BadDataReportsFailureWithoutAborting) {
+    const std::vector<unsigned char> vJpeg = MakeJpeg(32, 32, false);
+    const std::vector<unsigned char> vCut(vJpeg.begin(), vJpeg.begin() + static_cast<long>(vJpeg.size() / 2));
+    std::vector<unsigned char> vBadMarker = vJpeg;
+    vBadMarker[3] = 0x00;  // the second marker is no marker
+    const std::vector<unsigned char> vHeaderOnly(vJpeg.begin(), vJpeg.begin() + 20);
+    const std::vector<unsigned char> vText = {'n', 'o', ' ', 'j', 'p', 'e', 'g'};
+    struct {
+        const char* pcName;
+        const std::vector<unsigned char>* pvData;
+    } const aCases[] = {{"cut in half", &vCut}, {"broken marker", &vBadMarker}, {"header only", &vHeaderOnly},
+                        {"text", &vText}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pcName);
+        TJPEGImage oJpeg;
+        ASSERT_TRUE(oJpeg.LoadFromMemory(vJpeg.data(), vJpeg.size()));
+        EXPECT_FALSE(oJpeg.LoadFromMemory(c.pvData->data(), c.pvData->size()));
+        EXPECT_FALSE(oJpeg.LastError().empty());
+        EXPECT_TRUE(oJpeg.Empty()) << "a failed load leaves no half picture";
+    }
+    TJPEGImage oJpeg;
+    EXPECT_FALSE(oJpeg.LoadFromMemory(nullptr, 0));
+    EXPECT_FALSE(oJpeg.LoadFromFile(std::string(TEST_OUTPUT_DIR) + "/no-such.jpg"));
+    EXPECT_FALSE(oJpeg.LastError().empty());
+}
