@@ -1,0 +1,229 @@
+// The INI file: Windows profile-file reading rules, writes that keep the rest of the file,
+// and refused writes.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/forms/IniFiles.h"
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_sFolder = std::string(TEST_OUTPUT_DIR) + "/ini-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ::mkdir(m_sFolder.c_str(), 0700);
+        m_sFile = m_sFolder + "/Tombasil.ini";
+        ::chmod(m_sFile.c_str(), 0600);
+        ::unlink(m_sFile.c_str());
+        m_cSeparator = sys::GetDecimalSeparator();
+    }
+    void TearDown() override { sys::SetDecimalSeparator(m_cSeparator); }
+
+    void WriteFile(const std::string& sContent) const {
+        std::ofstream(m_sFile, std::ios::binary) << sContent;
+    }
+    std::string FileContent() const {
+        std::ifstream oFile(m_sFile, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
+    }
+    bool FileExists() const { return ::access(m_sFile.c_str(), F_OK) == 0; }
+    // Names in the folder other than the INI file (a temporary file left behind).
+    int StrayFiles() const {
+        int n = 0;
+        if (DIR* pDir = ::opendir(m_sFolder.c_str())) {
+            while (const dirent* pEntry = ::readdir(pDir)) {
+                const std::string s = pEntry->d_name;
+                if (s != "." && s != ".." && s != "Tombasil.ini") ++n;
+            }
+            ::closedir(pDir);
+        }
+        return n;
+    }
+
+    std::string m_sFolder;
+    std::string m_sFile;
+    char m_cSeparator = '.';
+};
+
+}  // namespace
+
+TEST_F(IniFileTest, MissingFileGivesDefaultsAndReadingCreatesNothing) {
+    const TIniFile oIni(m_sFile);
+    EXPECT_EQ(oIni.ReadString("Paths", "SpectraPath", "."), ".");
+    EXPECT_EQ(oIni.ReadInteger("ExtremaDeterminationSettings", "MaxIntervallWidth", 20), 20);
+    EXPECT_TRUE(oIni.ReadBool("GraphicsSettings", "KeepYAxisFixed", true));
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.2);
+    EXPECT_FALSE(FileExists());
+}
+
+TEST_F(IniFileTest, ValuesReadAsTheProfileFunctionsReadThem) {
+    WriteFile(
+        "; settings\r\n"
+        "[ExtremaDeterminationSettings]\r\n"
+        "MaxIntervallWidth=0x2D\r\n"
+        "Upper=0X2d\r\n"
+        "Dollar=$10\r\n"
+        "BareHex=0x\r\n"
+        "Padded =  7  \r\n"
+        "Negative=-3\r\n"
+        "Trailing=12abc\r\n"
+        "[GraphicsSettings]\n"
+        "KeepYAxisFixed=2\n"
+        "Off=0\n"
+        "Word=abc\n"
+        "[Settings]\n"
+        "TimeThreshold=abc\n"
+        "Empty=\n"
+        "Point=1.5\n"
+        "Comma=1,5\n"
+        "Quoted=\"  C:\\data  \"\n"
+        "Single='x'\n"
+        "Half=\"x\n"
+        ";Commented=5\n"
+        "NoEquals\n");
+    const TIniFile oIni(m_sFile);
+    struct {
+        const char* pcSection;
+        const char* pcKey;
+        int iDefault;
+        int iExpected;
+    } const aIntegers[] = {
+        {"ExtremaDeterminationSettings", "MaxIntervallWidth", 20, 45},  // hexadecimal after 0x
+        {"ExtremaDeterminationSettings", "Upper", 20, 45},
+        {"ExtremaDeterminationSettings", "Dollar", 0, 16},
+        {"ExtremaDeterminationSettings", "BareHex", 9, 9},  // "0x" alone is no number
+        {"ExtremaDeterminationSettings", "Padded", 0, 7},
+        {"ExtremaDeterminationSettings", "Negative", 0, -3},
+        {"ExtremaDeterminationSettings", "Trailing", 5, 5},
+        {"GraphicsSettings", "Word", 5, 5},
+        {"Settings", "Commented", 8, 8},  // a comment line is no key
+        {"Settings", "NoEquals", 8, 8},
+        {"extremadeterminationsettings", "maxintervallwidth", 0, 45},  // names without regard to case
+    };
+    for (const auto& c : aIntegers) {
+        SCOPED_TRACE(c.pcKey);
+        EXPECT_EQ(oIni.ReadInteger(c.pcSection, c.pcKey, c.iDefault), c.iExpected);
+    }
+    EXPECT_TRUE(oIni.ReadBool("GraphicsSettings", "KeepYAxisFixed", false)) << "any value but 0 is true";
+    EXPECT_FALSE(oIni.ReadBool("GraphicsSettings", "Off", true));
+    EXPECT_TRUE(oIni.ReadBool("GraphicsSettings", "Word", true));
+    EXPECT_FALSE(oIni.ReadBool("GraphicsSettings", "Word", false));
+
+    sys::SetDecimalSeparator('.');
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.2);
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "Empty", 0.2), 0.2);
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "Point", 0.0), 1.5);
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "Comma", 0.2), 0.2) << "written under \",\", read under \".\"";
+    sys::SetDecimalSeparator(',');
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "Comma", 0.2), 1.5);
+
+    EXPECT_EQ(oIni.ReadString("Settings", "Quoted", ""), "  C:\\data  ") << "quotes go, the inside stays";
+    EXPECT_EQ(oIni.ReadString("Settings", "Single", ""), "x");
+    EXPECT_EQ(oIni.ReadString("Settings", "Half", ""), "\"x");
+    EXPECT_EQ(oIni.ReadString("Settings", "Empty", "."), "") << "an empty value is no absent key";
+    EXPECT_EQ(oIni.ReadString("GraphicsSettings", "Point", "-"), "-") << "keys belong to their section";
+}
+
+TEST_F(IniFileTest, FirstSectionAndKeyOfADuplicateCountAndLongValuesAreCut) {
+    WriteFile("[A]\nK=first\nK=second\n[a]\nK=third\nOther=1\n[Long]\nV=" + std::string(3000, 'x') + "\n");
+    const TIniFile oIni(m_sFile);
+    EXPECT_EQ(oIni.ReadString("A", "K", ""), "first");
+    EXPECT_EQ(oIni.ReadString("A", "Other", "none"), "none");
+    EXPECT_EQ(oIni.ReadString("Long", "V", "").size(), 2047u);
+    EXPECT_EQ(oIni.ReadString("Long", "Missing", std::string(2100, 'd')).size(), 2047u);
+}
+
+TEST_F(IniFileTest, FirstWriteCreatesTheFileWithCrLfLines) {
+    TIniFile oIni(m_sFile);
+    oIni.WriteInteger("FormSettings", "Top", 99);
+    EXPECT_EQ(FileContent(), "[FormSettings]\r\nTop=99\r\n");
+    oIni.WriteBool("GraphicsSettings", "KeepYAxisFixed", false);
+    oIni.WriteInteger("FormSettings", "Left", -125);
+    EXPECT_EQ(FileContent(), "[FormSettings]\r\nTop=99\r\nLeft=-125\r\n\r\n[GraphicsSettings]\r\nKeepYAxisFixed=0\r\n");
+    EXPECT_EQ(oIni.ReadInteger("formsettings", "LEFT", 0), -125);
+    EXPECT_EQ(StrayFiles(), 0);
+}
+
+TEST_F(IniFileTest, WritesKeepTheRestOfTheFile) {
+    WriteFile(
+        "; Tombasil settings\n"
+        "[Paths]\n"
+        "SpectraPath = /old\n"
+        "; the folder of bitmaps\n"
+        "BitmapPath=/pictures\n"
+        "\n"
+        "[Settings]\n"
+        "TimeThreshold=0.2\n");
+    TIniFile oIni(m_sFile);
+    oIni.WriteString("PATHS", "spectrapath", "/new/spectra");  // replaced where it stands
+    oIni.WriteString("Paths", "MatrixPath", "/projects");       // after the section's last key
+    oIni.WriteString("Calibration", "Extra", "");
+    EXPECT_EQ(FileContent(),
+              "; Tombasil settings\r\n"
+              "[Paths]\r\n"
+              "SpectraPath=/new/spectra\r\n"
+              "; the folder of bitmaps\r\n"
+              "BitmapPath=/pictures\r\n"
+              "MatrixPath=/projects\r\n"
+              "\r\n"
+              "[Settings]\r\n"
+              "TimeThreshold=0.2\r\n"
+              "\r\n"
+              "[Calibration]\r\n"
+              "Extra=\r\n");
+}
+
+TEST_F(IniFileTest, FloatsAreWrittenWithTheLocaleSeparator) {
+    TIniFile oIni(m_sFile);
+    sys::SetDecimalSeparator(',');
+    oIni.WriteFloat("GeographicCoordinates", "LongDeg", 9.25);
+    EXPECT_NE(FileContent().find("LongDeg=9,25\r\n"), std::string::npos);
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("GeographicCoordinates", "LongDeg", 0.0), 9.25);
+    sys::SetDecimalSeparator('.');
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("GeographicCoordinates", "LongDeg", 9.0), 9.0);
+    oIni.WriteFloat("GeographicCoordinates", "LongDeg", 1e-7);
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("GeographicCoordinates", "LongDeg", 9.0), 1e-7);
+}
+
+TEST_F(IniFileTest, AValueCannotAddLinesToTheFile) {
+    TIniFile oIni(m_sFile);
+    oIni.WriteString("Paths", "SpectraPath", "/tmp/a\r\n[Paths]\r\nBitmapPath=/evil");
+    EXPECT_EQ(oIni.ReadString("Paths", "SpectraPath", ""), "/tmp/a");
+    EXPECT_EQ(oIni.ReadString("Paths", "BitmapPath", "."), ".");
+    EXPECT_EQ(FileContent(), "[Paths]\r\nSpectraPath=/tmp/a\r\n");
+}
+
+TEST_F(IniFileTest, RefusedWritesRaiseAndLeaveTheFileAsItWas) {
+    WriteFile("[Settings]\r\nTimeThreshold=0.5\r\n");
+    ::chmod(m_sFile.c_str(), 0444);
+    TIniFile oIni(m_sFile);
+    try {
+        oIni.WriteFloat("Settings", "TimeThreshold", 0.7);
+        ADD_FAILURE() << "a read-only file was written";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message, "Unable to write to " + m_sFile);
+    }
+    EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.5\r\n");
+    EXPECT_EQ(StrayFiles(), 0);
+    ::chmod(m_sFile.c_str(), 0600);
+
+    TIniFile oNowhere(m_sFolder + "/no-such-folder/Tombasil.ini");
+    EXPECT_THROW(oNowhere.WriteInteger("FormSettings", "Top", 1), EIniFileException);
+    EXPECT_EQ(oNowhere.ReadInteger("FormSettings", "Top", 5), 5);
+}
+
+TEST_F(IniFileTest, AWriteKeepsTheFilesPermissions) {
+    WriteFile("[A]\r\nK=1\r\n");
+    ::chmod(m_sFile.c_str(), 0640);
+    TIniFile oIni(m_sFile);
+    oIni.WriteInteger("A", "K", 2);
+    struct stat oStat;
+    ASSERT_EQ(::stat(m_sFile.c_str(), &oStat), 0);
+    EXPECT_EQ(oStat.st_mode & 0777, 0640u);
+}

@@ -1,0 +1,204 @@
+// The current user's registry store: typed values, nothing created by reading, errors of
+// type and size, and key names that stay inside the store.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <ftw.h>
+#include <stdio.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/forms/Registry.h"
+
+namespace {
+
+int RemoveEntry(const char* pcPath, const struct stat*, int, FTW*) { return ::remove(pcPath); }
+
+// Each test gets an empty configuration folder of its own.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* pcOld = std::getenv("XDG_CONFIG_HOME");
+        m_bHadConfig = pcOld != nullptr;
+        if (m_bHadConfig) m_sOldConfig = pcOld;
+        m_sConfig = std::string(TEST_OUTPUT_DIR) + "/config-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ::nftw(m_sConfig.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        ::mkdir(m_sConfig.c_str(), 0700);
+        ::setenv("XDG_CONFIG_HOME", m_sConfig.c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_bHadConfig) ::setenv("XDG_CONFIG_HOME", m_sOldConfig.c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+    }
+    std::string StoreContent() const {
+        std::ifstream oFile(TRegistry::StoreFileName(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
+    }
+    bool StoreExists() const { return ::access(TRegistry::StoreFileName().c_str(), F_OK) == 0; }
+    // Every file below the configuration folder.
+    std::vector<std::string> FilesBelow(const std::string& sFolder) const {
+        std::vector<std::string> v;
+        if (DIR* pDir = ::opendir(sFolder.c_str())) {
+            while (const dirent* pEntry = ::readdir(pDir)) {
+                const std::string s = pEntry->d_name;
+                if (s == "." || s == "..") continue;
+                const std::string sPath = sFolder + "/" + s;
+                struct stat oStat;
+                if (::stat(sPath.c_str(), &oStat) == 0 && S_ISDIR(oStat.st_mode)) {
+                    for (const std::string& t : FilesBelow(sPath)) v.push_back(t);
+                } else {
+                    v.push_back(sPath);
+                }
+            }
+            ::closedir(pDir);
+        }
+        return v;
+    }
+
+    std::string m_sConfig;
+    std::string m_sOldConfig;
+    bool m_bHadConfig = false;
+};
+
+const char* const SETTINGS = "Software\\Orlimbex\\Settings";
+
+}  // namespace
+
+TEST_F(RegistryTest, TheStoreLivesUnderTheConfigurationFolder) {
+    EXPECT_EQ(TRegistry::StoreFileName().rfind(m_sConfig + "/", 0), 0u) << TRegistry::StoreFileName();
+    ::setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: ignored
+    const char* pcHome = std::getenv("HOME");
+    if (pcHome != nullptr && pcHome[0] != '\0') {
+        EXPECT_EQ(TRegistry::StoreFileName().rfind(std::string(pcHome) + "/.config/", 0), 0u);
+    }
+}
+
+TEST_F(RegistryTest, AnEmptyRegistryReadsNothingAndReadingCreatesNothing) {
+    TRegistry oRegistry;
+    EXPECT_EQ(oRegistry.RootKey, HKEY_CURRENT_USER);
+    EXPECT_FALSE(oRegistry.KeyExists(SETTINGS));
+    EXPECT_FALSE(oRegistry.OpenKey(SETTINGS, false));
+    EXPECT_FALSE(oRegistry.ValueExists("DefTimeZone"));
+    EXPECT_THROW(oRegistry.ReadInteger("DefTimeZone"), ERegistryException);
+    EXPECT_FALSE(StoreExists());
+    EXPECT_TRUE(FilesBelow(m_sConfig).empty());
+}
+
+TEST_F(RegistryTest, TypedValuesRoundTripAndCreatingAKeyCreatesItsParents) {
+    {
+        TRegistry oRegistry;
+        ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, true));
+        EXPECT_EQ(oRegistry.CurrentPath(), SETTINGS);
+        oRegistry.WriteInteger("DefTimeZone", 3);
+        oRegistry.WriteInteger("OtherTimeZone", -5);
+        oRegistry.WriteBool("UseJulianDate", true);
+        oRegistry.CloseKey();
+        ASSERT_TRUE(oRegistry.OpenKey("Software\\Orlimbex\\GeographicCoordinates", true));
+        oRegistry.WriteFloat("LongDeg", -13.375);
+        const unsigned char acData[3] = {1, 0xFE, 7};
+        oRegistry.WriteBinaryData("Raw", acData, 3);
+    }
+    TRegistry oRegistry;  // a new object sees the store anew
+    EXPECT_TRUE(oRegistry.KeyExists("Software\\Orlimbex"));
+    EXPECT_TRUE(oRegistry.KeyExists("software\\ORLIMBEX\\settings")) << "names without regard to case";
+    ASSERT_TRUE(oRegistry.OpenKey("SOFTWARE\\Orlimbex\\Settings", false));
+    EXPECT_EQ(oRegistry.CurrentPath(), SETTINGS) << "the key keeps its first spelling";
+    EXPECT_TRUE(oRegistry.ValueExists("deftimezone"));
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 3);
+    EXPECT_EQ(oRegistry.ReadInteger("OtherTimeZone"), -5);
+    EXPECT_TRUE(oRegistry.ReadBool("UseJulianDate"));
+    EXPECT_FALSE(oRegistry.ValueExists("LongDeg")) << "values belong to their key";
+    ASSERT_TRUE(oRegistry.OpenKey("\\Software\\Orlimbex\\GeographicCoordinates", false));
+    EXPECT_DOUBLE_EQ(oRegistry.ReadFloat("LongDeg"), -13.375);
+    unsigned char acRead[3] = {0, 0, 0};
+    EXPECT_EQ(oRegistry.ReadBinaryData("Raw", acRead, 3), 3);
+    EXPECT_EQ(acRead[1], 0xFE);
+
+    // The double is kept as its 8 little-endian bytes: -13.375 is 0xC02AC00000000000.
+    EXPECT_NE(StoreContent().find("\"LongDeg\"=hex:00,00,00,00,00,c0,2a,c0\n"), std::string::npos) << StoreContent();
+    EXPECT_NE(StoreContent().find("\"DefTimeZone\"=dword:00000003\n"), std::string::npos);
+}
+
+TEST_F(RegistryTest, KeyNamesAreRelativeToTheOpenKey) {
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey("Software", true));
+    ASSERT_TRUE(oRegistry.OpenKey("Orlimbex\\", true));
+    EXPECT_EQ(oRegistry.CurrentPath(), "Software\\Orlimbex");
+    EXPECT_TRUE(oRegistry.KeyExists("\\Software"));
+    EXPECT_FALSE(oRegistry.KeyExists("Software")) << "Software\\Orlimbex\\Software does not exist";
+}
+
+TEST_F(RegistryTest, WrongTypeOrSizeOrAMissingValueRaisesTheRegistryError) {
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey("Software\\Orlimbex\\GeographicCoordinates", true));
+    oRegistry.WriteInteger("LongDeg", 9);  // a double stored as REG_DWORD
+    oRegistry.WriteFloat("LatDeg", 52.0);
+    const unsigned char acFour[4] = {0, 0, 0, 0};
+    oRegistry.WriteBinaryData("LatMin", acFour, 4);  // REG_BINARY of the wrong size
+
+    try {
+        oRegistry.ReadFloat("LongDeg");
+        ADD_FAILURE() << "a REG_DWORD read as a double";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message, "Invalid data type for 'LongDeg'");
+    }
+    EXPECT_THROW(oRegistry.ReadInteger("LatDeg"), ERegistryException);
+    EXPECT_THROW(oRegistry.ReadBool("LatDeg"), ERegistryException);
+    EXPECT_THROW(oRegistry.ReadFloat("LatMin"), ERegistryException);
+    unsigned char acBuffer[8];
+    EXPECT_THROW(oRegistry.ReadBinaryData("LatDeg", acBuffer, 4), ERegistryException);
+    EXPECT_THROW(oRegistry.ReadFloat("LongMin"), ERegistryException);
+    EXPECT_DOUBLE_EQ(oRegistry.ReadFloat("LatDeg"), 52.0) << "the failures changed nothing";
+}
+
+TEST_F(RegistryTest, AWriteReplacesTheValueWhateverItsType) {
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, true));
+    oRegistry.WriteFloat("UseJulianDate", 1.0);
+    oRegistry.WriteInteger("usejuliandate", 7);
+    EXPECT_TRUE(oRegistry.ReadBool("UseJulianDate")) << "7 is true";
+    const std::string s = StoreContent();
+    EXPECT_EQ(s.find("sejuliandate\"", s.find("sejuliandate\"") + 1), std::string::npos) << s;
+}
+
+TEST_F(RegistryTest, KeyTextStaysAKeyInsideTheStore) {
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey("..\\..\\..\\..\\tmp\\escape", true));
+    oRegistry.WriteInteger("x/../../y", 1);
+    EXPECT_TRUE(oRegistry.KeyExists("\\..\\..\\..\\..\\tmp\\escape"));
+    EXPECT_EQ(FilesBelow(m_sConfig), std::vector<std::string>{TRegistry::StoreFileName()});
+    EXPECT_FALSE(oRegistry.OpenKey("Software\\Bad\nName", true)) << "names are single lines";
+    EXPECT_THROW(oRegistry.WriteInteger("bad\nname", 1), ERegistryException);
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeWrittenRefusesKeysAndValues) {
+    const std::string sBlocker = m_sConfig + "/blocker";
+    std::ofstream(sBlocker) << "a file where a folder should be";
+    ::setenv("XDG_CONFIG_HOME", sBlocker.c_str(), 1);
+    TRegistry oRegistry;
+    EXPECT_FALSE(oRegistry.OpenKey(SETTINGS, true));
+    try {
+        oRegistry.WriteInteger("DefTimeZone", 1);
+        ADD_FAILURE() << "the write was not refused";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone'");
+    }
+}
+
+TEST_F(RegistryTest, UnreadableLinesOfTheStoreAreSkipped) {
+    {
+        TRegistry oRegistry;
+        ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, true));
+        oRegistry.WriteInteger("DefTimeZone", 2);
+    }
+    std::ofstream(TRegistry::StoreFileName(), std::ios::app) << "garbage\n\"Half\"=dword:12\n\"Odd\"=hex:1\n";
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 2);
+    EXPECT_FALSE(oRegistry.ValueExists("Half"));
+    EXPECT_FALSE(oRegistry.ValueExists("Odd"));
+}
