@@ -11,7 +11,8 @@ COptimization::COptimization()
       m_bIsOptimizationConfigured(false),
       m_bIsOptimized(false),
       m_fMinimumCost(0.0),
-      m_fCurrentCost(0.0)
+      m_fCurrentCost(0.0),
+      m_ulDataArrayVersion(0)
 {
 }
 
@@ -26,6 +27,7 @@ bool COptimization::IsOptimized() const { return m_bIsOptimized; }
 void COptimization::SetDataArray(const CMeasuredDataArray& oData)
 {
     m_oDataArray = oData;
+    ++m_ulDataArrayVersion;
     m_bIsOptimizationConfigured = true;
 }
 

@@ -53,6 +53,9 @@ protected:
     double m_fMinimumCost;              // lowest cost found
     double m_fCurrentCost;              // cost of the latest grid point
     CMeasuredDataArray m_oDataArray;    // own copy of the measurements
+    // Counts the data arrays set, so that a subclass can tell results it cached for
+    // the measurements from stale ones.
+    unsigned long m_ulDataArrayVersion;
     // One record per parameter the subclass knows; its constructor sizes the vector,
     // and m_lNumberParameters never exceeds its size.
     std::vector<SOptimizationParameter> m_paoParameters;
