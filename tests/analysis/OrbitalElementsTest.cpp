@@ -1,0 +1,393 @@
+// The orbit fit: parameter records, the Keplerian model and its cost, the element
+// record, ranges, residuals; the cached cost against a plain evaluation of the formulas;
+// and the recovery of a synthetic binary's elements.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "SyntheticOrbit.h"
+#include "analysis/OrbitalElementsClass.h"
+#include "platform/system/SysUtils.h"
+
+namespace {
+
+using synthetic_orbit::PI;
+
+// Opens the protected state of the optimiser to the tests.
+template <class TBase>
+class CExposed : public TBase {
+public:
+    SOptimizationParameter& Record(int i) { return this->m_paoParameters[i]; }
+    double& MinimumCost() { return this->m_fMinimumCost; }
+};
+using COrbit = CExposed<COrbitalElements>;
+
+// The cost written out plainly from the formulas, with no cache: the reference the fast
+// cost must equal bit for bit.
+class CPlainOrbit : public COrbit {
+public:
+    double CostFunction() override
+    {
+        SOrbitalElements E;
+        GetCurrentOrbitalElements(E);
+        const double w = E.fOmega / 180.0 * 3.141592653589793;
+        const double K1 = 6.283185307179586 / E.fP / std::sqrt(1.0 - E.fE * E.fE) * E.fA1SinI / 86400.0;
+        double fSum = 0.0;
+        for (long i = 0; i < m_oDataArray.GetArraySize(); ++i) {
+            double fNu;
+            if (!SolveKeplerEquation(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) return 2.0 * m_fMinimumCost;
+            const double v = E.fGamma + K1 * (std::cos(w + fNu) + E.fE * std::cos(w));
+            fSum += (m_oDataArray.GetY(i) - v) * (m_oDataArray.GetY(i) - v);
+        }
+        return fSum;
+    }
+};
+
+// Limits and steps of the six searched elements (omega in degrees).
+struct SRange {
+    double afLower[6];
+    double afUpper[6];
+    long lSteps;
+};
+
+void Configure(COrbitalElements& oOrbit, const SRange& oRange)
+{
+    for (int i = 0; i < 6; ++i)
+        oOrbit.SetParameter(static_cast<char>(i), false, oRange.lSteps, oRange.afLower[i], oRange.afLower[i],
+                            oRange.afUpper[i]);
+    oOrbit.SetNumberParameters(NUMBER_ORBITALS_ELEMENTS_ONE_COMPONENT);
+}
+
+// Configured with all six elements fixed at the given values (omega in degrees).
+void SetPoint(COrbitalElements& oOrbit, double P, double T0, double e, double fOmega, double fA1SinI, double fGamma)
+{
+    const double afValue[6] = {P, T0, e, fOmega, fA1SinI, fGamma};
+    for (int i = 0; i < 6; ++i)
+        oOrbit.SetParameter(static_cast<char>(i), true, 0, afValue[i], afValue[i], afValue[i]);
+    oOrbit.SetNumberParameters(NUMBER_ORBITALS_ELEMENTS_ONE_COMPONENT);
+}
+
+CMeasuredDataArray Data(std::initializer_list<double> afT, std::initializer_list<double> afV)
+{
+    CMeasuredDataArray oData;
+    oData.SetData(std::vector<double>(afT).data(), std::vector<double>(afV).data(), static_cast<long>(afT.size()));
+    return oData;
+}
+
+const synthetic_orbit::SBinary BINARY = {12.5, 2450003.2, 0.3, 120.0, 45.0, -12.0};
+
+}  // namespace
+
+TEST(OrbitalElements, SetParameterStoresRecordsAndConvertsOmega)
+{
+    COrbit oOrbit;
+    oOrbit.SetParameter(3, false, 10, 90.0, 0.0, 360.0);
+    EXPECT_EQ(oOrbit.Record(3).fValue, 1.5707963267948966);
+    EXPECT_EQ(oOrbit.Record(3).fBestValue, 1.5707963267948966);
+    EXPECT_EQ(oOrbit.Record(3).fUpperLimit, 360.0 * 0.017453292519943295);
+    EXPECT_EQ(oOrbit.Record(3).lNumberSteps, 10);
+
+    // A fixed parameter gets no grid steps whatever was asked.
+    oOrbit.SetParameter(0, true, 10, 12.5, 10.0, 15.0);
+    EXPECT_EQ(oOrbit.Record(0).lNumberSteps, 0);
+    EXPECT_TRUE(oOrbit.Record(0).bFixed);
+    EXPECT_EQ(oOrbit.Record(0).fLowerLimit, 10.0);
+
+    // Index 6 is the last record; anything outside 0 .. 6 is ignored.
+    oOrbit.SetParameter(6, false, 3, 5000.0, 1000.0, 9000.0);
+    EXPECT_EQ(oOrbit.Record(6).fValue, 5000.0);
+    oOrbit.SetParameter(7, false, 3, 1.0, 1.0, 1.0);
+    oOrbit.SetParameter(-1, false, 3, 1.0, 1.0, 1.0);
+    oOrbit.SetParameter(100, false, 3, 1.0, 1.0, 1.0);
+    EXPECT_EQ(oOrbit.Record(6).fValue, 5000.0);
+    EXPECT_EQ(oOrbit.Record(0).fValue, 12.5);
+
+    oOrbit.SetDataArray(Data({1.0, 2.0}, {0.0, 0.0}));
+    oOrbit.SetNumberParameters(6);
+    SOrbitalElements E;
+    oOrbit.GetCurrentOrbitalElements(E);
+    EXPECT_NEAR(E.fOmega, 90.0, 1e-12);
+    EXPECT_EQ(E.fA2SinI, 5000.0);
+}
+
+TEST(OrbitalElements, CircularOrbitModelAndSemiAmplitude)
+{
+    COrbitalElements oOrbit;
+    SOrbitalElements E{};
+    E.fP = 10.0;
+    E.fT0 = 2450000.0;
+    E.fE = 0.0;
+    E.fOmega = 30.0;
+    E.fA1SinI = 5e6;
+    E.fA2SinI = 8e6;
+    E.fGamma = 7.0;
+    oOrbit.ComputeSemiAmplitudes(E);
+    const double K1 = 2.0 * PI * 5e6 / (10.0 * 86400.0);
+    EXPECT_NEAR(E.fK1, K1, 1e-12);
+    EXPECT_EQ(E.fK2, 0.0);  // one component only: K2 untouched
+    E.bTwoComponents = true;
+    oOrbit.ComputeSemiAmplitudes(E);
+    EXPECT_NEAR(E.fK2, 2.0 * PI * 8e6 / (10.0 * 86400.0), 1e-12);
+
+    // A quarter period after periastron the true anomaly is pi/2.
+    const double w = 30.0 / 180.0 * PI;
+    EXPECT_NEAR(oOrbit.GetRadialVelocity(2450002.5, E), 7.0 + K1 * std::cos(w + PI / 2.0), 1e-9);
+    // Eccentric orbit: gamma + K1 (cos(omega + nu) + e cos omega).
+    E.fE = 0.5;
+    double fNu;
+    ASSERT_TRUE(SolveKeplerEquation(2450001.0, E.fT0, E.fP, E.fE, fNu));
+    const double K1e = 2.0 * PI * 5e6 / (10.0 * 86400.0) / std::sqrt(0.75);
+    EXPECT_NEAR(oOrbit.GetRadialVelocity(2450001.0, E), 7.0 + K1e * (std::cos(w + fNu) + 0.5 * std::cos(w)), 1e-9);
+    // No solution of Kepler's equation: the model gives 0; no bound orbit: K = 0.
+    E.fE = 1.0;
+    EXPECT_EQ(oOrbit.GetRadialVelocity(2450001.0, E), 0.0);
+    oOrbit.ComputeSemiAmplitudes(E);
+    EXPECT_EQ(E.fK1, 0.0);
+    // A zero period is the caller's fault and ends the command.
+    E.fE = 0.0;
+    E.fP = 0.0;
+    EXPECT_THROW(oOrbit.ComputeSemiAmplitudes(E), EZeroDivide);
+}
+
+TEST(OrbitalElements, CheckRangeAcceptsOnlyTheAdmissibleRanges)
+{
+    COrbitalElements oOrbit;
+    const SOrbitalElements oGood = {1.0, 0.0, 0.0, 360.0, 0.0, 0.0, 100.0, 0.0, -10000.0, 0.0, false};
+    EXPECT_TRUE(oOrbit.CheckRange(oGood));
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    struct SCase {
+        const char* pcWhat;
+        double SOrbitalElements::*pField;
+        double fValue;
+    } aoCases[] = {
+        {"P < 0", &SOrbitalElements::fP, -0.1},        {"T0 < 0", &SOrbitalElements::fT0, -1.0},
+        {"e = 1", &SOrbitalElements::fE, 1.0},         {"e < 0", &SOrbitalElements::fE, -0.01},
+        {"a1 < 100", &SOrbitalElements::fA1SinI, 99.0}, {"a1 > 1e15", &SOrbitalElements::fA1SinI, 1.1e15},
+        {"gamma = 10000", &SOrbitalElements::fGamma, 10000.0},
+        {"gamma < -10000", &SOrbitalElements::fGamma, -10000.5},
+        {"omega > 360", &SOrbitalElements::fOmega, 400.0}, {"omega < 0", &SOrbitalElements::fOmega, -1.0},
+        {"P NaN", &SOrbitalElements::fP, NaN},          {"e NaN", &SOrbitalElements::fE, NaN},
+        {"omega NaN", &SOrbitalElements::fOmega, NaN},
+    };
+    for (const SCase& oCase : aoCases) {
+        SCOPED_TRACE(oCase.pcWhat);
+        SOrbitalElements E = oGood;
+        E.*oCase.pField = oCase.fValue;
+        EXPECT_FALSE(oOrbit.CheckRange(E));
+    }
+}
+
+TEST(OrbitalElements, DataAndDefaultRanges)
+{
+    COrbitalElements oOrbit;
+    SOrbitalElements oLower{}, oUpper{};
+    oLower.fE = oUpper.fE = -5.0;  // marks fields that must stay untouched
+    // Without measurements nothing is touched.
+    oOrbit.GetDataRanges(oLower, oUpper, true);
+    EXPECT_EQ(oLower.fT0, 0.0);
+    EXPECT_EQ(oUpper.fP, 0.0);
+
+    oOrbit.SetDataArray(Data({2450100.0}, {-3.0}));
+    oOrbit.GetDataRanges(oLower, oUpper, true);
+    EXPECT_EQ(oLower.fT0, 2450100.0);
+    EXPECT_EQ(oUpper.fT0, 2450100.0);
+    EXPECT_EQ(oLower.fGamma, -3.0);
+    EXPECT_EQ(oUpper.fGamma, -3.0);
+    EXPECT_EQ(oLower.fP, 0.5);
+    EXPECT_EQ(oUpper.fP, 0.0);
+
+    oOrbit.SetDataArray(Data({2450100.0, 2450105.0, 2450130.0}, {4.0, -20.0, 15.0}));
+    oOrbit.GetDataRanges(oLower, oUpper, false);
+    EXPECT_EQ(oLower.fT0, 2450100.0);
+    EXPECT_EQ(oUpper.fT0, 2450130.0);
+    EXPECT_EQ(oLower.fGamma, -20.0);
+    EXPECT_EQ(oUpper.fGamma, 15.0);
+    EXPECT_EQ(oUpper.fP, 0.0);  // without the period it stays
+    oOrbit.GetDataRanges(oLower, oUpper, true);
+    EXPECT_EQ(oUpper.fP, 30.0);
+    EXPECT_EQ(oLower.fE, -5.0);
+
+    oOrbit.GetDefaultRanges(oLower, oUpper);
+    EXPECT_EQ(oLower.fE, 0.0);
+    EXPECT_EQ(oUpper.fE, 0.9);
+    EXPECT_EQ(oLower.fOmega, 0.0);
+    EXPECT_EQ(oUpper.fOmega, 360.0);
+    EXPECT_EQ(oLower.fA1SinI, 1000.0);
+    EXPECT_EQ(oUpper.fA1SinI, 1e10);
+    EXPECT_EQ(oLower.fA2SinI, 1000.0);
+    EXPECT_EQ(oUpper.fA2SinI, 1e10);
+    EXPECT_EQ(oLower.fT0, 2450100.0);
+}
+
+TEST(OrbitalElementsDeathTest, PreconditionsEndTheProgram)
+{
+    COrbitalElements oOrbit;
+    SOrbitalElements E, F;
+    EXPECT_EXIT(oOrbit.GetOrbitalElements(E), ::testing::ExitedWithCode(3),
+                "Assertion failed: m_bIsOptimizationConfigured && m_lNumberParameters == "
+                "NUMBER_ORBITALS_ELEMENTS_ONE_COMPONENT");
+    oOrbit.SetDataArray(Data({1.0}, {2.0}));
+    EXPECT_EXIT(oOrbit.GetCurrentOrbitalElements(E), ::testing::ExitedWithCode(3), "OrbitalElementsClass");
+    EXPECT_EXIT(oOrbit.GetDefaultRanges(E, F), ::testing::ExitedWithCode(3),
+                "Assertion failed: m_bIsOptimizationConfigured && m_oDataArray.GetArraySize\\(\\)>1");
+}
+
+TEST(OrbitalElements, CostIsTheSumOfSquaredResidualsAndRmsUsesTheLowestCost)
+{
+    COrbit oOrbit;
+    const CMeasuredDataArray oData = synthetic_orbit::Measure(BINARY, 5, 2450000.0, 30.0, 0.0, 7);
+    oOrbit.SetDataArray(oData);
+    SetPoint(oOrbit, BINARY.fP, BINARY.fT0, BINARY.fE, BINARY.fOmega, BINARY.A1SinI(), BINARY.fGamma);
+    EXPECT_NEAR(oOrbit.CostFunction(), 0.0, 1e-18);
+    // Shifting gamma by 2 km/s adds 4 per measurement.
+    oOrbit.SetParameter(5, true, 0, BINARY.fGamma + 2.0, 0.0, 0.0);
+    EXPECT_NEAR(oOrbit.CostFunction(), 20.0, 1e-9);
+
+    // fRMS = sqrt(lowest cost / n), for the current values as well.
+    oOrbit.SetDataArray(Data({1.0, 2.0}, {0.0, 0.0}));
+    oOrbit.MinimumCost() = 8.0;
+    SOrbitalElements E;
+    oOrbit.GetCurrentOrbitalElements(E);
+    EXPECT_EQ(E.fRMS, 2.0);
+    oOrbit.GetOrbitalElements(E);
+    EXPECT_EQ(E.fRMS, 2.0);
+    EXPECT_FALSE(E.bTwoComponents);
+    EXPECT_EQ(E.fK2, 0.0);
+
+    // No measurement: cost 0 and no scatter.
+    oOrbit.SetDataArray(CMeasuredDataArray());
+    EXPECT_EQ(oOrbit.CostFunction(), 0.0);
+    oOrbit.GetOrbitalElements(E);
+    EXPECT_EQ(E.fRMS, 0.0);
+}
+
+TEST(OrbitalElements, FailedKeplerSolutionCostsTwiceTheLowestCostSoFar)
+{
+    COrbit oOrbit;
+    oOrbit.SetDataArray(synthetic_orbit::Measure(BINARY, 5, 2450000.0, 30.0, 0.0, 7));
+    SetPoint(oOrbit, BINARY.fP, BINARY.fT0, 1.0, BINARY.fOmega, BINARY.A1SinI(), BINARY.fGamma);
+    oOrbit.MinimumCost() = 3.5;
+    EXPECT_EQ(oOrbit.CostFunction(), 7.0);
+    // Read anew at every call, also when the solutions are cached.
+    oOrbit.MinimumCost() = 1.25;
+    EXPECT_EQ(oOrbit.CostFunction(), 2.5);
+    // A zero period raises instead.
+    SetPoint(oOrbit, 0.0, BINARY.fT0, 0.1, BINARY.fOmega, BINARY.A1SinI(), BINARY.fGamma);
+    EXPECT_THROW(oOrbit.CostFunction(), EZeroDivide);
+}
+
+TEST(OrbitalElements, CostFollowsNewDataAtUnchangedParameters)
+{
+    // The cached solutions belong to one data array: new measurements at the very same
+    // parameter values must give the new cost.
+    COrbit oFast;
+    CPlainOrbit oPlain;
+    const CMeasuredDataArray oFirst = synthetic_orbit::Measure(BINARY, 12, 2450000.0, 40.0, 1.0, 1);
+    const CMeasuredDataArray oSecond = synthetic_orbit::Measure(BINARY, 12, 2450000.0, 40.0, 1.0, 2);
+    for (COrbit* pOrbit : {static_cast<COrbit*>(&oFast), static_cast<COrbit*>(&oPlain)})
+        SetPoint(*pOrbit, 12.0, 2450002.0, 0.25, 100.0, 7e6, -10.0);
+    oFast.SetDataArray(oFirst);
+    oPlain.SetDataArray(oFirst);
+    EXPECT_EQ(oFast.CostFunction(), oPlain.CostFunction());
+    oFast.SetDataArray(oSecond);
+    oPlain.SetDataArray(oSecond);
+    EXPECT_EQ(oFast.CostFunction(), oPlain.CostFunction());
+    oFast.SetDataArray(synthetic_orbit::Measure(BINARY, 3, 2450000.0, 40.0, 1.0, 3));
+    oPlain.SetDataArray(synthetic_orbit::Measure(BINARY, 3, 2450000.0, 40.0, 1.0, 3));
+    EXPECT_EQ(oFast.CostFunction(), oPlain.CostFunction());
+}
+
+TEST(OrbitalElements, CachedCostGivesTheSameFitBitForBitAsThePlainFormulas)
+{
+    // 5^6 grid over 40 measurements; e runs up to 1, where Kepler's equation has no
+    // solution, so the failure rule is part of the comparison. Exact equality is the
+    // point: the cache must not change a single bit of any result.
+    const synthetic_orbit::SBinary oBinary = {8.3, 2451002.0, 0.45, 250.0, 30.0, 5.0};
+    const CMeasuredDataArray oData = synthetic_orbit::Measure(oBinary, 40, 2451000.0, 90.0, 1.5, 2024);
+    const SRange oRange = {{7.0, 2451000.0, 0.0, 0.0, 2e6, -10.0}, {9.0, 2451008.0, 1.0, 360.0, 6e6, 20.0}, 4};
+
+    COrbit oFast;
+    CPlainOrbit oPlain;
+    for (COrbit* pOrbit : {static_cast<COrbit*>(&oFast), static_cast<COrbit*>(&oPlain)}) {
+        pOrbit->SetDataArray(oData);
+        Configure(*pOrbit, oRange);
+        pOrbit->Optimize();
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(oFast.Record(i).fBestValue, oPlain.Record(i).fBestValue) << "record " << i;
+    EXPECT_EQ(oFast.MinimumCost(), oPlain.MinimumCost());
+
+    oFast.Refine();
+    oPlain.Refine();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(oFast.Record(i).fBestValue, oPlain.Record(i).fBestValue) << "record " << i;
+    EXPECT_EQ(oFast.MinimumCost(), oPlain.MinimumCost());
+    SOrbitalElements oFastElements, oPlainElements;
+    oFast.GetOrbitalElements(oFastElements);
+    oPlain.GetOrbitalElements(oPlainElements);
+    EXPECT_EQ(oFastElements.fK1, oPlainElements.fK1);
+    EXPECT_EQ(oFastElements.fRMS, oPlainElements.fRMS);
+}
+
+TEST(OrbitalElements, FitRecoversSyntheticBinaryWithinGridResolution)
+{
+    // 40 dates over 200 days, 1 km/s noise; the default 10 steps per element.
+    const CMeasuredDataArray oData = synthetic_orbit::Measure(BINARY, 40, 2450000.0, 200.0, 1.0, 4711);
+    const double fA1 = BINARY.A1SinI();
+    const SRange oRange = {{10.0, 2449998.0, 0.0, 0.0, 0.5 * fA1, -30.0},
+                           {15.0, 2450008.0, 0.9, 360.0, 1.5 * fA1, 10.0},
+                           10};
+    COrbit oOrbit;
+    oOrbit.SetDataArray(oData);
+    Configure(oOrbit, oRange);
+    oOrbit.Optimize();
+    EXPECT_TRUE(oOrbit.IsOptimized());
+    oOrbit.Refine();
+
+    SOrbitalElements E;
+    oOrbit.GetOrbitalElements(E);
+    // One grid step of each element.
+    EXPECT_NEAR(E.fP, BINARY.fP, 0.5);
+    EXPECT_NEAR(E.fT0, BINARY.fT0, 1.0);
+    EXPECT_NEAR(E.fE, BINARY.fE, 0.09);
+    EXPECT_NEAR(E.fOmega, BINARY.fOmega, 36.0);
+    EXPECT_NEAR(E.fA1SinI, fA1, 0.1 * fA1);
+    EXPECT_NEAR(E.fGamma, BINARY.fGamma, 4.0);
+    EXPECT_NEAR(E.fK1, BINARY.fK, 4.5);
+    // The scatter of the fit is that of the noise.
+    EXPECT_GT(E.fRMS, 0.6);
+    EXPECT_LT(E.fRMS, 1.4);
+
+    // Residuals: measured minus the model of the best values, in data order.
+    std::unique_ptr<double[]> pafTimes, pafResiduals;
+    ASSERT_EQ(oOrbit.GetResiduals(pafTimes, pafResiduals), 40);
+    double fSquares = 0.0;
+    for (long i = 0; i < 40; ++i) {
+        EXPECT_EQ(pafTimes[i], oData.GetX(i));
+        EXPECT_NEAR(pafResiduals[i], oData.GetY(i) - oOrbit.GetRadialVelocity(oData.GetX(i), E), 1e-12);
+        fSquares += pafResiduals[i] * pafResiduals[i];
+    }
+    EXPECT_NEAR(std::sqrt(fSquares / 40.0), E.fRMS, 1e-9);
+}
+
+TEST(OrbitalElements, ResidualsNeedAFitAndFallBackOnTheMeasuredVelocity)
+{
+    COrbit oOrbit;
+    std::unique_ptr<double[]> pafTimes, pafResiduals;
+    EXPECT_EQ(oOrbit.GetResiduals(pafTimes, pafResiduals), 0);
+    oOrbit.SetDataArray(Data({1.0, 2.0, 3.0}, {5.0, -6.0, 7.0}));
+    SetPoint(oOrbit, 10.0, 0.0, 0.2, 0.0, 1e6, 0.0);
+    EXPECT_EQ(oOrbit.GetResiduals(pafTimes, pafResiduals), 0);  // not fitted yet
+    EXPECT_EQ(pafTimes, nullptr);
+
+    oOrbit.Optimize();
+    // A best point without a Kepler solution: each residual is the measured velocity.
+    oOrbit.Record(2).fBestValue = 1.0;
+    ASSERT_EQ(oOrbit.GetResiduals(pafTimes, pafResiduals), 3);
+    EXPECT_EQ(pafResiduals[0], 5.0);
+    EXPECT_EQ(pafResiduals[1], -6.0);
+    EXPECT_EQ(pafResiduals[2], 7.0);
+    EXPECT_EQ(pafTimes[2], 3.0);
+
+    oOrbit.ResetOptimization();
+    EXPECT_EQ(oOrbit.GetResiduals(pafTimes, pafResiduals), 0);
+}
