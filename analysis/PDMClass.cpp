@@ -1,0 +1,110 @@
+#include "analysis/PDMClass.h"
+
+#include "platform/system/SysAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+// Step of the trial periods, days.
+const double PERIOD_STEP = 0.01;
+}  // namespace
+
+CPDM::CPDM() : m_lNumberBins(0)
+{
+    m_paoParameters.assign(1, SOptimizationParameter{0.0, 0.0, 0.0, 0.0, 0, false});
+}
+
+CPDM::~CPDM() = default;
+
+void CPDM::SetPeriodRange(long lSteps, double fStart, double fLowerLimit, double fUpperLimit)
+{
+    SOptimizationParameter& oPeriod = m_paoParameters[0];
+    oPeriod.fValue = fStart;
+    oPeriod.fBestValue = fStart;
+    oPeriod.fLowerLimit = fLowerLimit;
+    oPeriod.fUpperLimit = fUpperLimit;
+    oPeriod.lNumberSteps = lSteps;
+    oPeriod.bFixed = false;
+}
+
+void CPDM::SetNumberBins(long lNumberBins) { m_lNumberBins = lNumberBins; }
+
+void CPDM::GetCurrentPeriod(double& fPeriod)
+{
+    SYS_ASSERT(m_bIsOptimizationConfigured && m_lNumberParameters == 1);
+    fPeriod = m_paoParameters[0].fValue;
+}
+
+void CPDM::GetPeriod(double& fPeriod)
+{
+    SYS_ASSERT(m_bIsOptimizationConfigured && m_lNumberParameters == 1);
+    fPeriod = m_paoParameters[0].fBestValue;
+}
+
+double CPDM::CostFunction()
+{
+    double P = 0.0;
+    GetCurrentPeriod(P);
+    const long B = m_lNumberBins;
+    if (!(P > 0.0) || B < 1) return std::numeric_limits<double>::infinity();
+
+    const long n = m_oDataArray.GetArraySize();
+    if (n == 0) return 0.0;
+    const double t0 = m_oDataArray.GetX(0);
+
+    // (bin, velocity) of every measurement; sorted by bin, each bin's spread is summed
+    // in ascending bin order without an array of B bins.
+    std::vector<std::pair<long, double>> aoBinned(static_cast<std::size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        const double d = m_oDataArray.GetX(i) - t0;
+        const double r = P * (d / P - std::floor(d / P));
+        double fBin = std::floor(r / P * static_cast<double>(B));
+        // Rounding can put r at P; a NaN (absurd times) goes to the first bin.
+        if (!(fBin >= 0.0)) fBin = 0.0;
+        if (fBin > static_cast<double>(B - 1)) fBin = static_cast<double>(B - 1);
+        aoBinned[i] = {static_cast<long>(fBin), m_oDataArray.GetY(i)};
+    }
+    std::sort(aoBinned.begin(), aoBinned.end(),
+              [](const std::pair<long, double>& a, const std::pair<long, double>& b) { return a.first < b.first; });
+
+    double fCost = 0.0;
+    std::size_t i = 0;
+    while (i < aoBinned.size()) {
+        const long lBin = aoBinned[i].first;
+        double fLargest = aoBinned[i].second;
+        double fSmallest = fLargest;
+        for (++i; i < aoBinned.size() && aoBinned[i].first == lBin; ++i) {
+            if (aoBinned[i].second > fLargest) fLargest = aoBinned[i].second;
+            if (aoBinned[i].second < fSmallest) fSmallest = aoBinned[i].second;
+        }
+        fCost += fLargest - fSmallest;
+    }
+    return fCost;
+}
+
+bool CPDM::ScanPeriods()
+{
+    SYS_ASSERT(m_bIsOptimizationConfigured && m_lNumberParameters == 1);
+    if (m_lNumberBins < 1) return false;
+
+    SOptimizationParameter& oPeriod = m_paoParameters[0];
+    oPeriod.fValue = oPeriod.fLowerLimit;
+    oPeriod.fBestValue = oPeriod.fLowerLimit;
+    m_fMinimumCost = CostFunction();
+    do {
+        m_fCurrentCost = CostFunction();
+        if (m_fCurrentCost < m_fMinimumCost) {
+            oPeriod.fBestValue = oPeriod.fValue;
+            m_fMinimumCost = m_fCurrentCost;
+        }
+        const double fNext = oPeriod.fValue + PERIOD_STEP;
+        // A period so large that the step no longer moves it would never reach the end.
+        if (fNext == oPeriod.fValue) break;
+        oPeriod.fValue = fNext;
+    } while (oPeriod.fValue < oPeriod.fUpperLimit);
+    return oPeriod.fBestValue > 0.0;
+}

@@ -1,0 +1,32 @@
+// Period search by phase dispersion: the measurements are folded on each trial period,
+// spread over phase bins, and the spread of the velocities within the bins is summed;
+// the trial period of the smallest sum wins. Trials run in steps of 0.01 days.
+#pragma once
+
+#include "foundation/OptimizationClass.h"
+
+class CPDM : public COptimization {
+public:
+    // One zeroed parameter record: the trial period in days.
+    CPDM();
+    ~CPDM();
+
+    // fStart is overwritten by the scan; lSteps is kept but not used by it.
+    void SetPeriodRange(long lSteps, double fStart, double fLowerLimit, double fUpperLimit);
+    void SetNumberBins(long lNumberBins);
+    void GetCurrentPeriod(double& fPeriod);
+    void GetPeriod(double& fPeriod);
+
+    // Sum over the filled bins of (largest - smallest velocity) for the current trial.
+    // A trial that cannot be folded (period not above 0, fewer than one bin) costs
+    // +infinity, so it never wins.
+    double CostFunction() override;
+
+    // Tries the lower limit, then every 0.01 days up to the last trial below the upper
+    // limit, and keeps the first trial of the smallest cost. False, with nothing
+    // changed, for fewer than one bin; false as well when no trial period was above 0.
+    bool ScanPeriods();
+
+private:
+    long m_lNumberBins;  // number of phase bins
+};
