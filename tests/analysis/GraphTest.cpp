@@ -343,6 +343,17 @@ TEST(Graph, DataAsOnePolylineAndAsCrosses)
     }
     EXPECT_EQ(f.oCanvas.PenPos(), Expected(4));  // as after a line to the last sample
 
+    // zoomed: only the samples of the window, on the same axes
+    f.oCanvas.Clear();
+    f.oCanvas.m_lPolylineCalls = 0;
+    f.oGraph.SetRange(1, 3);
+    f.oGraph.DrawData();
+    EXPECT_EQ(f.oCanvas.m_lPolylineCalls, 1);
+    ASSERT_EQ(f.oCanvas.Lines.size(), 2u);
+    EXPECT_EQ(f.oCanvas.Lines[0].From, Expected(1));
+    EXPECT_EQ(f.oCanvas.Lines[1].To, Expected(3));
+    f.oGraph.SetRange(0, 5);
+
     f.oCanvas.Clear();
     f.oGraph.SetPlotStyle(1);
     f.oGraph.Draw(H, W);

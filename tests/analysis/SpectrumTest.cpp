@@ -161,17 +161,9 @@ TEST(Spectrum, HitTestOfLinesOnThePlot)
     ASSERT_EQ(f.oSpectrum.GetSpectralLineCount(), 2);
     f.oSpectrum.Plot(500, 800);
 
-    // pixel of a wavelength on the x axis (x ticks 6550 .. 6590, y ticks 0.5 .. 1)
-    auto PixelOf = [&](double fWavelength) {
-        f.oCanvas.Clear();
-        const double x[1] = {fWavelength}, y[1] = {0.75};
-        f.oSpectrum.DrawCurve(x, y, 1, 3);  // draws nothing for one point; use the mapping instead
-        return 0L;
-    };
-    (void)PixelOf;
     double fX, fY;
     ASSERT_TRUE(f.oSpectrum.PixelToData(400, 250, fX, fY));
-    // search the pixel columns for the wavelengths
+    // the first pixel column at or right of a wavelength
     auto ColumnAt = [&](double fWavelength) {
         for (long px = 0; px < 800; px++) {
             f.oSpectrum.PixelToData(px, 250, fX, fY);
