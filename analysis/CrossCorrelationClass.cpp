@@ -1,0 +1,357 @@
+#include "analysis/CrossCorrelationClass.h"
+
+#include "analysis/SpectrumClass.h"
+#include "foundation/CubicSplineClass.h"
+#include "foundation/UtilsClass.h"
+#include "platform/system/SysAssert.h"
+#include "platform/system/SysUtils.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+CCrossCorrelation g_oCrossCorrelation;
+
+namespace {
+
+// Speed of light as the velocity axis takes it, km/s (not the 299792.458 of the
+// line velocities).
+const double SPEED_OF_LIGHT = 299792.5;
+// Size of the parameter file in bytes.
+const std::size_t PARAMETER_FILE_SIZE = 32;
+// Largest grid a run builds: array sizes are 32-bit counts.
+const long MAX_SAMPLES = 2147483647L;
+
+std::vector<double> YValues(const CMeasuredDataArray& oArray)
+{
+    std::vector<double> afY(static_cast<std::size_t>(oArray.GetArraySize()));
+    for (long i = 0; i < oArray.GetArraySize(); ++i) afY[i] = oArray.GetY(i);
+    return afY;
+}
+
+// A copy of the spectrum's samples; empty for a spectrum without samples.
+std::unique_ptr<CMeasuredDataArray> CopySamples(const CSpectrum* pSpectrum)
+{
+    std::unique_ptr<CMeasuredDataArray> pArray(new CMeasuredDataArray());
+    const long n = pSpectrum->GetNumberValues();
+    if (n > 0) {
+        std::vector<double> afX(static_cast<std::size_t>(n)), afY(static_cast<std::size_t>(n));
+        pSpectrum->GetValues(n, afX.data(), afY.data());
+        pArray->SetData(afX.data(), afY.data(), n);
+    }
+    return pArray;
+}
+
+void PutDouble(unsigned char* pBytes, double fValue)
+{
+    std::uint64_t ulBits;
+    std::memcpy(&ulBits, &fValue, sizeof ulBits);
+    for (int i = 0; i < 8; ++i) pBytes[i] = static_cast<unsigned char>(ulBits >> (8 * i));
+}
+
+void PutInt32(unsigned char* pBytes, long lValue)
+{
+    const std::uint32_t uBits = static_cast<std::uint32_t>(static_cast<std::int32_t>(lValue));
+    for (int i = 0; i < 4; ++i) pBytes[i] = static_cast<unsigned char>(uBits >> (8 * i));
+}
+
+double GetDouble(const unsigned char* pBytes)
+{
+    std::uint64_t ulBits = 0;
+    for (int i = 7; i >= 0; --i) ulBits = (ulBits << 8) | pBytes[i];
+    double fValue;
+    std::memcpy(&fValue, &ulBits, sizeof fValue);
+    return fValue;
+}
+
+long GetInt32(const unsigned char* pBytes)
+{
+    std::uint32_t uBits = 0;
+    for (int i = 3; i >= 0; --i) uBits = (uBits << 8) | pBytes[i];
+    return static_cast<std::int32_t>(uBits);
+}
+
+}  // namespace
+
+CCrossCorrelation::CCrossCorrelation()
+    : m_fWavelengthFrom(0.0),
+      m_fWavelengthTo(0.0),
+      m_lSupportingPointsPerPixel(0),
+      m_lCorrelationSpan(0),
+      m_fAccuracy(0.0),
+      m_bAreParametersSet(false),
+      m_fTemplateCorrection(0.0)
+{
+}
+
+CCrossCorrelation::~CCrossCorrelation() = default;
+
+void CCrossCorrelation::SetParameters(double fWavelengthFrom, double fWavelengthTo, long lSupportingPointsPerPixel,
+                                      long lCorrelationSpan, double fAccuracy)
+{
+    m_fWavelengthFrom = fWavelengthFrom;
+    m_fWavelengthTo = fWavelengthTo;
+    m_lSupportingPointsPerPixel = lSupportingPointsPerPixel;
+    m_lCorrelationSpan = lCorrelationSpan;
+    m_fAccuracy = fAccuracy;
+    m_bAreParametersSet = true;
+}
+
+void CCrossCorrelation::GetParameters(double& fWavelengthFrom, double& fWavelengthTo,
+                                      long& lSupportingPointsPerPixel, long& lCorrelationSpan,
+                                      double& fAccuracy) const
+{
+    fWavelengthFrom = m_fWavelengthFrom;
+    fWavelengthTo = m_fWavelengthTo;
+    lSupportingPointsPerPixel = m_lSupportingPointsPerPixel;
+    lCorrelationSpan = m_lCorrelationSpan;
+    fAccuracy = m_fAccuracy;
+}
+
+bool CCrossCorrelation::AreParametersSet() const { return m_bAreParametersSet; }
+
+void CCrossCorrelation::SetSpectrum(const CSpectrum* pSpectrum)
+{
+    SYS_ASSERT(pSpectrum!=NULL);
+    m_pSpectrum = CopySamples(pSpectrum);
+    m_pOriginalSpectrum.reset(new CMeasuredDataArray(*m_pSpectrum));
+}
+
+void CCrossCorrelation::SetTemplate(const CSpectrum* pTemplate)
+{
+    SYS_ASSERT(pTemplate!=NULL);
+    m_pTemplate = CopySamples(pTemplate);
+    m_pOriginalTemplate.reset(new CMeasuredDataArray(*m_pTemplate));
+}
+
+bool CCrossCorrelation::Compute()
+{
+    SYS_ASSERT(m_pSpectrum!=NULL && m_pTemplate!=NULL);
+    if (!m_bAreParametersSet) return false;
+    const long k = m_lSupportingPointsPerPixel;
+    const long s = m_lCorrelationSpan;
+    if (k < 1 || s < 0 || !(m_fAccuracy > 0.0)) return false;
+
+    // Every run starts from the arrays last given; the results are taken over only
+    // when the run completes, so a refused run leaves the last ones in place.
+    CMeasuredDataArray oSpectrum(*m_pOriginalSpectrum);
+    CMeasuredDataArray oTemplate(*m_pOriginalTemplate);
+    if (!CutToRange(oSpectrum, oTemplate)) return false;
+    const CMeasuredDataArray oCutSpectrum(oSpectrum);
+
+    // The oversampled grid must fit an array and leave an overlap n - 2s of at least
+    // one sample.
+    const long n = oSpectrum.GetArraySize();
+    if (k > (MAX_SAMPLES - 1) / (n - 1)) return false;
+    const long m = k * (n - 1) + 1;
+    if (s > (m - 1) / 2) return false;
+
+    ResampleTemplate(oSpectrum, oTemplate);
+    Oversample(oSpectrum, oTemplate);
+    CMeasuredDataArray oFunction;
+    Correlate(oSpectrum, oTemplate, oFunction);
+    ComputeVelocityAxis(oSpectrum, oFunction);
+    if (!ResampleCorrelation(oFunction)) return false;
+
+    *m_pSpectrum = oSpectrum;
+    *m_pTemplate = oTemplate;
+    m_oCutSpectrum = oCutSpectrum;
+    m_oCorrelationFunction = oFunction;
+    return true;
+}
+
+bool CCrossCorrelation::CutToRange(CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oTemplate) const
+{
+    // Between the samples nearest to both ends, both included.
+    for (CMeasuredDataArray* pArray : {&oSpectrum, &oTemplate}) {
+        if (pArray->GetArraySize() < 1) return false;
+        const long lFirst = pArray->FindNearestIndex(m_fWavelengthFrom);
+        const long lLast = pArray->FindNearestIndex(m_fWavelengthTo);
+        pArray->Crop(lFirst, lLast);
+        if (pArray->GetArraySize() < 2) return false;
+    }
+    return true;
+}
+
+void CCrossCorrelation::ResampleTemplate(CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oTemplate) const
+{
+    // Both on ln(wavelength); the template takes the spectrum's grid through a spline
+    // whose end pieces extend beyond its own range.
+    oSpectrum.LogX();
+    oTemplate.LogX();
+    CCubicSpline oSpline;
+    oSpline.SetData(oTemplate);
+    const long n = oSpectrum.GetArraySize();
+    CMeasuredDataArray oResampled;
+    oResampled.SetArraySize(n);
+    for (long i = 0; i < n; ++i) {
+        const double x = oSpectrum.GetX(i);
+        oResampled.SetX(i, x);
+        oResampled.SetY(i, oSpline.Evaluate(x));
+    }
+    oTemplate = oResampled;
+}
+
+void CCrossCorrelation::Oversample(CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oTemplate) const
+{
+    OversampleArray(oSpectrum);
+    OversampleArray(oTemplate);
+}
+
+void CCrossCorrelation::OversampleArray(CMeasuredDataArray& oArray) const
+{
+    const long n = oArray.GetArraySize();
+    if (n < 2) return;
+    // k (n - 1) + 1 samples, equidistant from the first to the last x.
+    const long m = m_lSupportingPointsPerPixel * (n - 1) + 1;
+    CCubicSpline oSpline;
+    oSpline.SetData(oArray);
+    const double fFirst = oArray.GetX(0);
+    const double fLast = oArray.GetX(n - 1);
+    CMeasuredDataArray oOversampled;
+    oOversampled.SetArraySize(m);
+    for (long j = 0; j < m; ++j) {
+        const double x = GetValueAtIndex(fFirst, fLast, static_cast<double>(j), m - 1);
+        oOversampled.SetX(j, x);
+        oOversampled.SetY(j, oSpline.Evaluate(x));
+    }
+    oArray = oOversampled;
+}
+
+double CCrossCorrelation::GetMean(const double* pafValues, long lStart, long lCount)
+{
+    double fSum = 0.0;
+    for (long i = lStart; i < lStart + lCount; ++i) fSum += pafValues[i];
+    return fSum / static_cast<double>(lCount);
+}
+
+void CCrossCorrelation::Correlate(const CMeasuredDataArray& oSpectrum, const CMeasuredDataArray& oTemplate,
+                                  CMeasuredDataArray& oFunction) const
+{
+    const long s = m_lCorrelationSpan;
+    const long n = oTemplate.GetArraySize();
+    const long L = n - 2 * s;  // overlap of the windows
+    const std::vector<double> afS = YValues(oSpectrum);
+    const std::vector<double> afT = YValues(oTemplate);
+    const double* yS = afS.data();
+    const double* yT = afT.data();
+
+    const double fTemplateMean = GetMean(yT, 0, n);
+    // The spectrum sum of every shift is taken about the mean of the first window.
+    const double fFirstMean = GetMean(yS, 0, L);
+    // The template window is the same for every shift, and so is its sum.
+    double fTemplateSum = 0.0;
+    for (long i = 0; i < L; ++i) fTemplateSum += (yT[s + i] - fTemplateMean) * (yT[s + i] - fTemplateMean);
+
+    oFunction.SetArraySize(2 * s + 1);
+    for (long l = 0; l <= 2 * s; ++l) {
+        const double fMean = GetMean(yS, l, L);
+        double fNumerator = 0.0;
+        double fSpectrumSum = 0.0;
+        for (long i = 0; i < L; ++i) {
+            fNumerator += (yS[l + i] - fMean) * (yT[s + i] - fTemplateMean);
+            fSpectrumSum += (yS[l + i] - fFirstMean) * (yS[l + i] - fFirstMean);
+        }
+        const double fCoefficient = fNumerator / std::sqrt(fTemplateSum) / std::sqrt(fSpectrumSum);
+        // A window without variance divides by zero; floating point does not trap here.
+        sys::CheckFinite(fCoefficient, "the correlation coefficient");
+        oFunction.SetY(l, fCoefficient);
+    }
+}
+
+void CCrossCorrelation::ComputeVelocityAxis(const CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oFunction) const
+{
+    const double fLambda0 = std::exp(oSpectrum.GetX(0));
+    const double fLambda1 = std::exp(oSpectrum.GetX(1));
+    const double fStep = (fLambda1 - fLambda0) / ((fLambda1 + fLambda0) * 0.5) * SPEED_OF_LIGHT;
+    const long s = m_lCorrelationSpan;
+    for (long l = 0; l < oFunction.GetArraySize(); ++l) oFunction.SetX(l, fStep * static_cast<double>(l - s));
+}
+
+bool CCrossCorrelation::ResampleCorrelation(CMeasuredDataArray& oFunction) const
+{
+    const long lLast = oFunction.GetArraySize() - 1;
+    const double fFirst = oFunction.GetX(0);
+    const double fEnd = oFunction.GetX(lLast);
+    // At least one entry, and no more than an array holds.
+    const double fCount = (fEnd - fFirst) / m_fAccuracy;
+    if (!(fCount >= 1.0) || fCount > static_cast<double>(MAX_SAMPLES)) return false;
+    const long N = static_cast<long>(fCount);
+
+    CCubicSpline oSpline;
+    oSpline.SetData(oFunction);
+    CMeasuredDataArray oResampled;
+    oResampled.SetArraySize(N);
+    for (long j = 0; j < N; ++j) {
+        const double v = GetValueAtIndex(fFirst, fEnd, static_cast<double>(j), N);
+        oResampled.SetX(j, v);
+        oResampled.SetY(j, oSpline.Evaluate(v));
+    }
+    oFunction = oResampled;
+    return true;
+}
+
+double CCrossCorrelation::GetRadialVelocity() const
+{
+    const long n = m_oCorrelationFunction.GetArraySize();
+    if (n < 1) return 0.0;
+    // Of equal maxima the first (lowest velocity) wins.
+    long lBest = 0;
+    double fBest = m_oCorrelationFunction.GetY(0);
+    for (long i = 1; i < n; ++i) {
+        if (m_oCorrelationFunction.GetY(i) > fBest) {
+            fBest = m_oCorrelationFunction.GetY(i);
+            lBest = i;
+        }
+    }
+    return m_oCorrelationFunction.GetX(lBest);
+}
+
+CMeasuredDataArray CCrossCorrelation::GetCorrelationFunction() const { return m_oCorrelationFunction; }
+
+CMeasuredDataArray CCrossCorrelation::GetCutSpectrum() const { return m_oCutSpectrum; }
+
+void CCrossCorrelation::SetTemplateCorrection(double fTemplateCorrection)
+{
+    m_fTemplateCorrection = fTemplateCorrection;
+}
+
+double CCrossCorrelation::GetTemplateCorrection() const { return m_fTemplateCorrection; }
+
+bool CCrossCorrelation::SaveParameters(const char* cFileName) const
+{
+    unsigned char acBytes[PARAMETER_FILE_SIZE];
+    PutDouble(acBytes + 0, m_fWavelengthFrom);
+    PutDouble(acBytes + 8, m_fWavelengthTo);
+    PutDouble(acBytes + 16, m_fAccuracy);
+    PutInt32(acBytes + 24, m_lSupportingPointsPerPixel);
+    PutInt32(acBytes + 28, m_lCorrelationSpan);
+
+    std::FILE* pFile = std::fopen(cFileName, "wb");
+    if (pFile == nullptr) return false;
+    const bool bWritten = std::fwrite(acBytes, 1, PARAMETER_FILE_SIZE, pFile) == PARAMETER_FILE_SIZE;
+    // A full disk shows at the latest when the buffer is flushed.
+    const bool bClosed = std::fclose(pFile) == 0;
+    return bWritten && bClosed;
+}
+
+bool CCrossCorrelation::LoadParameters(const char* cFileName)
+{
+    std::FILE* pFile = std::fopen(cFileName, "rb");
+    if (pFile == nullptr) return false;
+    unsigned char acBytes[PARAMETER_FILE_SIZE];
+    const std::size_t nRead = std::fread(acBytes, 1, PARAMETER_FILE_SIZE, pFile);
+    std::fclose(pFile);
+    // A short file holds no parameter set: nothing changes.
+    if (nRead != PARAMETER_FILE_SIZE) return false;
+
+    m_fWavelengthFrom = GetDouble(acBytes + 0);
+    m_fWavelengthTo = GetDouble(acBytes + 8);
+    m_fAccuracy = GetDouble(acBytes + 16);
+    m_lSupportingPointsPerPixel = GetInt32(acBytes + 24);
+    m_lCorrelationSpan = GetInt32(acBytes + 28);
+    m_bAreParametersSet = true;
+    return true;
+}

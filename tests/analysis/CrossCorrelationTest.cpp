@@ -1,0 +1,277 @@
+// The cross-correlation: the velocity of a spectrum shifted against its template, the
+// shape of the correlation function, the refusal of parameters that leave nothing to
+// correlate, and the 32-byte parameter file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "SyntheticSpectrum.h"
+#include "analysis/CrossCorrelationClass.h"
+#include "analysis/SpectrumClass.h"
+#include "platform/system/SysUtils.h"
+
+namespace {
+
+const double C = 299792.5;  // km/s, as the velocity axis takes it
+
+// Absorption lines of the template; a shifted spectrum moves every centre by v / c.
+std::vector<synthetic::SLine> Lines(double fVelocity)
+{
+    const double f = 1.0 + fVelocity / C;
+    return {{6520.0 * f, 0.5, -0.4}, {6535.0 * f, 0.3, -0.25}, {6548.0 * f, 0.8, -0.5},
+            {6563.0 * f, 0.6, -0.6}, {6571.0 * f, 0.4, -0.2},  {6584.0 * f, 0.7, -0.35}};
+}
+
+void Fill(CSpectrum& oSpectrum, const synthetic::SSpectrum& oSamples)
+{
+    oSpectrum.SetValues(static_cast<long>(oSamples.afWavelength.size()), oSamples.afWavelength.data(),
+                        oSamples.afIntensity.data());
+}
+
+// Spectrum on 6500 .. 6600 in steps of 0.05, template on another grid (6490 .. 6610 in
+// steps of 0.04), so that the template has to be resampled.
+struct SPair {
+    CSpectrum oSpectrum{nullptr};
+    CSpectrum oTemplate{nullptr};
+    explicit SPair(double fVelocity, double fNoise = 0.002)
+    {
+        Fill(oSpectrum, synthetic::Make(2001, 6500.0, 0.05, Lines(fVelocity), fNoise, 17));
+        Fill(oTemplate, synthetic::Make(3001, 6490.0, 0.04, Lines(0.0), fNoise, 18));
+    }
+};
+
+std::string TempPath(const char* pcName) { return std::string(TEST_OUTPUT_DIR) + "/" + pcName; }
+
+std::vector<unsigned char> ReadBytes(const std::string& sPath)
+{
+    std::ifstream oIn(sPath, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+}
+
+bool SameArray(const CMeasuredDataArray& a, const CMeasuredDataArray& b)
+{
+    if (a.GetArraySize() != b.GetArraySize()) return false;
+    for (long i = 0; i < a.GetArraySize(); ++i)
+        if (a.GetX(i) != b.GetX(i) || a.GetY(i) != b.GetY(i)) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(CrossCorrelation, ShiftedSpectrumGivesItsVelocityWithinTheAccuracy)
+{
+    const double fAccuracy = 0.25;
+    for (double fVelocity : {37.0, -21.5, 0.0}) {
+        SCOPED_TRACE(fVelocity);
+        SPair oPair(fVelocity);
+        CCrossCorrelation oCC;
+        oCC.SetTemplate(&oPair.oTemplate);
+        oCC.SetSpectrum(&oPair.oSpectrum);
+        oCC.SetParameters(6510.0, 6590.0, 4, 120, fAccuracy);
+        ASSERT_TRUE(oCC.Compute());
+        EXPECT_NEAR(oCC.GetRadialVelocity(), fVelocity, fAccuracy);
+    }
+}
+
+TEST(CrossCorrelation, FunctionSpansTheShiftsOnTheFineGridAndRunsRepeat)
+{
+    SPair oPair(12.0);
+    CCrossCorrelation oCC;
+    oCC.SetTemplate(&oPair.oTemplate);
+    oCC.SetSpectrum(&oPair.oSpectrum);
+    const long k = 3, s = 50;
+    const double fAccuracy = 0.4;
+    oCC.SetParameters(6530.02, 6569.98, k, s, fAccuracy);
+    ASSERT_TRUE(oCC.Compute());
+
+    // The cut keeps the samples nearest to both ends: 6530.00 .. 6570.00.
+    const CMeasuredDataArray oCut = oCC.GetCutSpectrum();
+    ASSERT_EQ(oCut.GetArraySize(), 801);
+    EXPECT_NEAR(oCut.GetX(0), 6530.0, 1e-9);
+    EXPECT_NEAR(oCut.GetX(800), 6570.0, 1e-9);
+
+    // Velocity step of the oversampled ln(lambda) grid; the function starts at -s dv
+    // and has (2 s dv / accuracy) entries, the last one short of +s dv.
+    const double x0 = std::log(oCut.GetX(0));
+    const double x1 = x0 + 1.0 * (std::log(oCut.GetX(800)) - x0) / (k * 800);
+    const double dv = (std::exp(x1) - std::exp(x0)) / ((std::exp(x1) + std::exp(x0)) * 0.5) * C;
+    const CMeasuredDataArray oFunction = oCC.GetCorrelationFunction();
+    EXPECT_EQ(oFunction.GetArraySize(), static_cast<long>(2 * s * dv / fAccuracy));
+    EXPECT_NEAR(oFunction.GetX(0), -s * dv, 1e-9);
+    const double fStep = oFunction.GetX(1) - oFunction.GetX(0);
+    EXPECT_GE(fStep, fAccuracy);
+    EXPECT_NEAR(oFunction.GetX(oFunction.GetArraySize() - 1), s * dv - fStep, 1e-9);
+    for (long i = 0; i < oFunction.GetArraySize(); ++i) EXPECT_LE(std::fabs(oFunction.GetY(i)), 1.0 + 1e-9);
+
+    // A second run starts from the same arrays and gives the same function.
+    ASSERT_TRUE(oCC.Compute());
+    EXPECT_TRUE(SameArray(oCC.GetCorrelationFunction(), oFunction));
+
+    // k = 1 keeps the number of samples: the velocity step is one sample.
+    oCC.SetParameters(6530.02, 6569.98, 1, s, fAccuracy);
+    ASSERT_TRUE(oCC.Compute());
+    EXPECT_NEAR(oCC.GetCorrelationFunction().GetX(0), -s * dv * k, 1e-6);
+}
+
+TEST(CrossCorrelation, ParametersThatLeaveNothingToCorrelateAreRefused)
+{
+    SPair oPair(12.0);
+    CCrossCorrelation oCC;
+    oCC.SetTemplate(&oPair.oTemplate);
+    oCC.SetSpectrum(&oPair.oSpectrum);
+    EXPECT_FALSE(oCC.Compute());  // parameters not set
+    oCC.SetParameters(6530.0, 6570.0, 2, 40, 0.5);
+    ASSERT_TRUE(oCC.Compute());
+    const CMeasuredDataArray oFunction = oCC.GetCorrelationFunction();
+    const CMeasuredDataArray oCut = oCC.GetCutSpectrum();
+    const double fVelocity = oCC.GetRadialVelocity();
+
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    // 801 samples in 6530 .. 6570; with k = 2 the grid has 1601.
+    const struct {
+        const char* pcWhat;
+        double fFrom, fTo;
+        long k, s;
+        double fAccuracy;
+    } aoCases[] = {
+        {"lower end above the upper end", 6570.0, 6530.0, 2, 40, 0.5},
+        {"one sample only", 6550.0, 6550.01, 2, 40, 0.5},
+        {"range beside the spectrum", 7000.0, 7100.0, 2, 40, 0.5},
+        {"k = 0", 6530.0, 6570.0, 0, 40, 0.5},
+        {"k < 0", 6530.0, 6570.0, -4, 40, 0.5},
+        {"s < 0", 6530.0, 6570.0, 2, -1, 0.5},
+        {"overlap just below one sample", 6530.0, 6570.0, 2, 801, 0.5},
+        {"overlap negative", 6530.0, 6570.0, 2, 5000, 0.5},
+        {"huge span", 6530.0, 6570.0, 2, std::numeric_limits<long>::max(), 0.5},
+        {"huge k", 6530.0, 6570.0, std::numeric_limits<long>::max(), 40, 0.5},
+        {"s = 0: no velocity range", 6530.0, 6570.0, 2, 0, 0.5},
+        {"accuracy 0", 6530.0, 6570.0, 2, 40, 0.0},
+        {"accuracy negative", 6530.0, 6570.0, 2, 40, -0.5},
+        {"accuracy NaN", 6530.0, 6570.0, 2, 40, NaN},
+        {"accuracy above the velocity range", 6530.0, 6570.0, 2, 40, 1000.0},
+        {"accuracy so fine no array holds it", 6530.0, 6570.0, 2, 40, 1e-300},
+    };
+    for (const auto& oCase : aoCases) {
+        SCOPED_TRACE(oCase.pcWhat);
+        oCC.SetParameters(oCase.fFrom, oCase.fTo, oCase.k, oCase.s, oCase.fAccuracy);
+        EXPECT_FALSE(oCC.Compute());
+        EXPECT_TRUE(SameArray(oCC.GetCorrelationFunction(), oFunction));
+        EXPECT_TRUE(SameArray(oCC.GetCutSpectrum(), oCut));
+        EXPECT_EQ(oCC.GetRadialVelocity(), fVelocity);
+    }
+    // A span that leaves an overlap of three samples still correlates.
+    oCC.SetParameters(6530.0, 6570.0, 2, 799, 0.5);
+    EXPECT_TRUE(oCC.Compute());
+
+    // A spectrum without samples keeps nothing in any range.
+    CSpectrum oEmpty(nullptr);
+    oCC.SetSpectrum(&oEmpty);
+    oCC.SetParameters(6530.0, 6570.0, 2, 40, 0.5);
+    EXPECT_FALSE(oCC.Compute());
+}
+
+TEST(CrossCorrelation, FlatWindowRaisesInsteadOfGivingNaN)
+{
+    CSpectrum oSpectrum(nullptr), oTemplate(nullptr);
+    Fill(oSpectrum, synthetic::Make(200, 6500.0, 0.1, {}, 0.0));  // constant 1.0
+    Fill(oTemplate, synthetic::Make(200, 6500.0, 0.1, Lines(0.0), 0.0));
+    CCrossCorrelation oCC;
+    oCC.SetTemplate(&oTemplate);
+    oCC.SetSpectrum(&oSpectrum);
+    oCC.SetParameters(6505.0, 6515.0, 1, 10, 0.5);
+    EXPECT_THROW(oCC.Compute(), EMathError);
+    EXPECT_EQ(oCC.GetCorrelationFunction().GetArraySize(), 0);
+    EXPECT_EQ(oCC.GetRadialVelocity(), 0.0);  // no run yet
+}
+
+TEST(CrossCorrelation, ParameterFileHoldsThe32BytesLittleEndian)
+{
+    CCrossCorrelation oCC;
+    EXPECT_FALSE(oCC.AreParametersSet());
+    oCC.SetParameters(6510.5, 6590.25, 4, 120, 0.75);
+    const std::string sPath = TempPath("cc_parameters.bin");
+    ASSERT_TRUE(oCC.SaveParameters(sPath.c_str()));
+
+    const std::vector<unsigned char> acBytes = ReadBytes(sPath);
+    ASSERT_EQ(acBytes.size(), 32u);
+    // 0.75 = 0x3FE8000000000000 at offset 16; 4 and 120 as int32 at 24 and 28.
+    const std::vector<unsigned char> acAccuracy = {0, 0, 0, 0, 0, 0, 0xE8, 0x3F};
+    EXPECT_EQ(std::vector<unsigned char>(acBytes.begin() + 16, acBytes.begin() + 24), acAccuracy);
+    EXPECT_EQ(std::vector<unsigned char>(acBytes.begin() + 24, acBytes.end()),
+              (std::vector<unsigned char>{4, 0, 0, 0, 120, 0, 0, 0}));
+
+    CCrossCorrelation oLoaded;
+    ASSERT_TRUE(oLoaded.LoadParameters(sPath.c_str()));
+    EXPECT_TRUE(oLoaded.AreParametersSet());
+    double fFrom, fTo, fAccuracy;
+    long k, s;
+    oLoaded.GetParameters(fFrom, fTo, k, s, fAccuracy);
+    EXPECT_EQ(fFrom, 6510.5);
+    EXPECT_EQ(fTo, 6590.25);
+    EXPECT_EQ(k, 4);
+    EXPECT_EQ(s, 120);
+    EXPECT_EQ(fAccuracy, 0.75);
+
+    // Negative integers survive the 32-bit field.
+    oCC.SetParameters(1.0, 2.0, -3, -1, 0.1);
+    ASSERT_TRUE(oCC.SaveParameters(sPath.c_str()));
+    ASSERT_TRUE(oLoaded.LoadParameters(sPath.c_str()));
+    oLoaded.GetParameters(fFrom, fTo, k, s, fAccuracy);
+    EXPECT_EQ(k, -3);
+    EXPECT_EQ(s, -1);
+}
+
+TEST(CrossCorrelation, ShortOrMissingParameterFileChangesNothingAndFailedSaveIsReported)
+{
+    const std::string sPath = TempPath("cc_parameters_short.bin");
+    {
+        std::ofstream oOut(sPath, std::ios::binary);
+        oOut << std::string(31, '\x11');
+    }
+    CCrossCorrelation oCC;
+    EXPECT_FALSE(oCC.LoadParameters(sPath.c_str()));
+    EXPECT_FALSE(oCC.AreParametersSet());
+    double fFrom, fTo, fAccuracy;
+    long k, s;
+    oCC.GetParameters(fFrom, fTo, k, s, fAccuracy);
+    EXPECT_EQ(fFrom, 0.0);
+    EXPECT_EQ(k, 0);
+    EXPECT_FALSE(oCC.LoadParameters(TempPath("no_such_file.bin").c_str()));
+
+    oCC.SetParameters(1.0, 2.0, 3, 4, 5.0);
+    EXPECT_FALSE(oCC.LoadParameters(sPath.c_str()));
+    oCC.GetParameters(fFrom, fTo, k, s, fAccuracy);
+    EXPECT_EQ(fTo, 2.0);
+    EXPECT_EQ(s, 4);
+
+    EXPECT_FALSE(oCC.SaveParameters(TempPath("no_such_folder/p.bin").c_str()));
+    // A device that takes no byte: the write itself fails.
+    if (std::FILE* pFull = std::fopen("/dev/full", "wb")) {
+        std::fclose(pFull);
+        EXPECT_FALSE(oCC.SaveParameters("/dev/full"));
+    }
+}
+
+TEST(CrossCorrelationDeathTest, ComputeNeedsSpectrumAndTemplate)
+{
+    CCrossCorrelation oCC;
+    oCC.SetParameters(1.0, 2.0, 1, 1, 0.1);
+    EXPECT_EXIT(oCC.Compute(), ::testing::ExitedWithCode(3),
+                "Assertion failed: m_pSpectrum!=NULL && m_pTemplate!=NULL");
+    EXPECT_EXIT(oCC.SetSpectrum(nullptr), ::testing::ExitedWithCode(3), "Assertion failed: pSpectrum!=NULL");
+}
+
+TEST(CrossCorrelation, GlobalObjectStartsWithoutParameters)
+{
+    EXPECT_FALSE(g_oCrossCorrelation.AreParametersSet());
+    EXPECT_EQ(g_oCrossCorrelation.GetTemplateCorrection(), 0.0);
+    g_oCrossCorrelation.SetTemplateCorrection(2.5);
+    EXPECT_EQ(g_oCrossCorrelation.GetTemplateCorrection(), 2.5);
+    g_oCrossCorrelation.SetTemplateCorrection(0.0);
+}
