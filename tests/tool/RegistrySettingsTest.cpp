@@ -1,0 +1,105 @@
+// The tool's settings in the registry: defaults of an empty store, typed values under
+// "Software\Orlimbex\", and the registry error for a value of the wrong kind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "ConfigFolder.h"
+#include "platform/forms/Registry.h"
+#include "tool/RegistrySettingsClass.h"
+
+namespace {
+
+class RegistrySettingsTest : public ConfigFolderTest {
+protected:
+    std::string StoreContent() const
+    {
+        std::ifstream oFile(TRegistry::StoreFileName(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
+    }
+};
+
+}  // namespace
+
+TEST_F(RegistrySettingsTest, AnEmptyRegistryGivesEveryDefaultAndReadingCreatesNothing)
+{
+    EXPECT_FALSE(CRegistrySettings::SettingExists("Settings", "DefTimeZone"));
+    EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "DefTimeZone", 1), 1);
+    EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "OtherTimeZone", 0), 0);
+    EXPECT_FALSE(CRegistrySettings::ReadBoolSetting("Settings", "UseJulianDate", false));
+    EXPECT_TRUE(CRegistrySettings::ReadBoolSetting("Settings", "UseJulianDate", true));
+    EXPECT_EQ(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LongDeg", 9.0), 9.0);
+    EXPECT_EQ(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LatDeg", 52.0), 52.0);
+    EXPECT_FALSE(StoreExists()) << "a read created the store";
+}
+
+TEST_F(RegistrySettingsTest, AKeyWithoutTheValueGivesTheDefault)
+{
+    CRegistrySettings::WriteIntegerSetting("Settings", "OtherTimeZone", 5);
+    EXPECT_TRUE(CRegistrySettings::SettingExists("Settings", "OtherTimeZone"));
+    EXPECT_FALSE(CRegistrySettings::SettingExists("Settings", "DefTimeZone"));
+    EXPECT_FALSE(CRegistrySettings::SettingExists("GeographicCoordinates", "OtherTimeZone")) << "values belong to their section";
+    EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "DefTimeZone", 1), 1);
+    EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "OtherTimeZone", 0), 5);
+}
+
+TEST_F(RegistrySettingsTest, WritesKeepTheirTypesUnderTheProgramsKeyAndReadBack)
+{
+    CRegistrySettings::WriteIntegerSetting("Settings", "DefTimeZone", -1);
+    CRegistrySettings::WriteBoolSetting("Settings", "UseJulianDate", true);
+    CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LongDeg", -13.375);
+    CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LatMin", 0.1);
+    CRegistrySettings::WriteBoolSetting("Settings", "UseJulianDate", false);  // replaces
+
+    EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "DefTimeZone", 1), -1);
+    EXPECT_FALSE(CRegistrySettings::ReadBoolSetting("Settings", "UseJulianDate", true));
+    EXPECT_EQ(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LongDeg", 9.0), -13.375);
+    EXPECT_EQ(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LatMin", 0.0), 0.1) << "all 8 bytes kept";
+
+    // What another program reading the registry sees: the keys and the raw typed values.
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey("Software\\Orlimbex\\Settings", false));
+    EXPECT_EQ(oRegistry.ReadInteger("UseJulianDate"), 0) << "a boolean is the REG_DWORD 0 or 1";
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), -1);
+    ASSERT_TRUE(oRegistry.OpenKey("\\Software\\Orlimbex\\GeographicCoordinates", false));
+    unsigned char acBytes[8];
+    ASSERT_EQ(oRegistry.ReadBinaryData("LongDeg", acBytes, 8), 8);
+    const unsigned char acWant[8] = {0, 0, 0, 0, 0, 0xc0, 0x2a, 0xc0};  // -13.375, little-endian IEEE
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(acBytes[i], acWant[i]) << "byte " << i;
+}
+
+TEST_F(RegistrySettingsTest, ABooleanIsTrueForAnyStoredNonZeroInteger)
+{
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey("Software\\Orlimbex\\Settings", true));
+    oRegistry.WriteInteger("UseJulianDate", 7);
+    oRegistry.CloseKey();
+    EXPECT_TRUE(CRegistrySettings::ReadBoolSetting("Settings", "UseJulianDate", false));
+}
+
+TEST_F(RegistrySettingsTest, AValueOfTheWrongTypeOrSizeRaisesTheRegistryError)
+{
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey("Software\\Orlimbex\\GeographicCoordinates", true));
+    oRegistry.WriteInteger("LongDeg", 9);  // a double stored as REG_DWORD
+    const unsigned char acFour[4] = {0, 0, 0, 0};
+    oRegistry.WriteBinaryData("LatDeg", acFour, 4);  // REG_BINARY of 4 bytes, not 8
+    oRegistry.WriteFloat("LongMin", 2.0);
+    oRegistry.CloseKey();
+
+    EXPECT_THROW(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LongDeg", 9.0), ERegistryException);
+    EXPECT_THROW(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LatDeg", 52.0), ERegistryException);
+    EXPECT_THROW(CRegistrySettings::ReadIntegerSetting("GeographicCoordinates", "LongMin", 0), ERegistryException);
+    EXPECT_THROW(CRegistrySettings::ReadBoolSetting("GeographicCoordinates", "LongMin", false), ERegistryException);
+}
+
+TEST_F(RegistrySettingsTest, AStoreThatCannotBeWrittenRaisesTheRegistryErrorOnWrite)
+{
+    const std::string sBlocker = m_sConfig + "/blocker";
+    std::ofstream(sBlocker) << "a file where the configuration folder should be";
+    ::setenv("XDG_CONFIG_HOME", sBlocker.c_str(), 1);
+    EXPECT_THROW(CRegistrySettings::WriteIntegerSetting("Settings", "DefTimeZone", 1), ERegistryException);
+    EXPECT_THROW(CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LongDeg", 9.0), ERegistryException);
+    EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "DefTimeZone", 1), 1) << "absent still reads as default";
+}
