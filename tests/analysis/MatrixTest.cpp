@@ -719,6 +719,15 @@ TEST(MatrixFile, MissingFilesAndFolders)
     EXPECT_TRUE(S_ISDIR(oStat.st_mode));
     EXPECT_TRUE(TemporaryFiles(sFolder).empty());
     EXPECT_FALSE(oMatrix.IsSaved());
+
+    // nor is a special file replaced by a project (here a pipe; a device alike)
+    const std::string sPipe = sFolder + "/pipe.mtx";
+    unlink(sPipe.c_str());
+    ASSERT_EQ(mkfifo(sPipe.c_str(), 0644), 0);
+    EXPECT_FALSE(oMatrix.SaveMatrix(sPipe.c_str()));
+    ASSERT_EQ(lstat(sPipe.c_str(), &oStat), 0);
+    EXPECT_TRUE(S_ISFIFO(oStat.st_mode));
+    EXPECT_TRUE(TemporaryFiles(sFolder).empty());
 }
 
 // The write fails after the file was opened (here: the file-size limit of the process):
