@@ -7,6 +7,7 @@ JOBS       ?= $(shell nproc)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_ARGS ?=
+FUZZ_SECONDS ?= 60
 
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -48,8 +49,14 @@ bench: build
 
 fuzz: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@for f in $(ASAN_BUILD)/fuzz/fuzz_*; do [ -x "$$f" ] || continue; \
-	  echo "== $$f"; $(SAN_ENV) $$f -max_total_time=60 $(ASAN_BUILD)/fuzz/corpus_$$(basename $$f) || exit 1; done
+	@for f in $(ASAN_BUILD)/fuzz/fuzz_*; do [ -f "$$f" ] && [ -x "$$f" ] || continue; \
+	  name=$$(basename $$f); corpus=$(ASAN_BUILD)/fuzz/corpus_$$name; log=$(ASAN_BUILD)/fuzz/$$name.log; \
+	  mkdir -p $$corpus $(ASAN_BUILD)/fuzz/artifacts; \
+	  echo "== $$name for $(FUZZ_SECONDS) s (log: $$log)"; \
+	  if $(SAN_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(ASAN_BUILD)/fuzz/artifacts/ $$corpus > $$log 2>&1; then \
+	    tail -n 3 $$log; \
+	  else tail -n 60 $$log; echo "$$name: FAILED"; exit 1; fi; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
