@@ -1,6 +1,6 @@
 # The two set-up commands of the README:
 #   make run    builds and starts Tombasil with the line lists of data/
-#   make test   builds and runs every test, then the same tests with the sanitizers
+#   make test   builds and runs every test, then the fuzz targets and the same tests with the sanitizers
 # Both install the Debian packages they need first.
 
 JOBS       ?= $(shell nproc)
@@ -35,8 +35,8 @@ $(ASAN_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
 	  -DTOMBASIL_SANITIZE=ON -DTOMBASIL_FUZZ=ON -DTOMBASIL_BENCH=OFF $(CMAKE_ARGS)
 
-test-sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+# The fuzz runs come first so that CTest's summary closes the output.
+test-sanitize: fuzz
 	cd $(ASAN_BUILD) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 900
 
 test: test-release test-sanitize
