@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "SyntheticSpectrum.h"
@@ -79,6 +80,40 @@ TEST(Spectrum, FitWindowFollowsHalfTheSearchWidth)
     for (long lWidth : {2L, 3L, 4L, 5L}) {
         f.oSpectrum.FindSpectralLines(lWidth, 0.1);
         EXPECT_EQ(f.oSpectrum.GetSpectralLineCount(), lWidth >= 4 ? 1 : 0) << lWidth;
+    }
+}
+
+// The fit sees exactly the samples c - h .. c + h (h = width / 2), cut at the ends of
+// the spectrum: spikes just outside that window must not change the fit, which then
+// equals a fit of that window alone.
+TEST(Spectrum, FitWindowIsHalfAWidthEachSideOfTheExtremum)
+{
+    struct SCase {
+        long lCentre;    // sample of the line's minimum
+        long lWidth;
+        long lFirst, lLast;  // the expected window
+    };
+    const SCase aoCases[] = {
+        {100, 7, 97, 103}, {100, 6, 97, 103},  // h = 3 for both widths
+        {197, 7, 194, 199}, {197, 6, 194, 199},  // 2 samples from the end: h + 3 samples
+    };
+    for (const SCase& oCase : aoCases) {
+        SCOPED_TRACE(std::to_string(oCase.lCentre) + " width " + std::to_string(oCase.lWidth));
+        synthetic::SSpectrum oData =
+            synthetic::Make(200, 6550.0, STEP, {{6550.0 + STEP * oCase.lCentre, 0.2, -0.5}});
+        // spikes above the continuum one sample beyond the window on each side
+        for (long lSpike : {oCase.lFirst - 1, oCase.lLast + 1})
+            if (lSpike < 200) oData.afIntensity[lSpike] += 3.0;
+        SFixture f(oData);
+        f.oSpectrum.FindSpectralLines(oCase.lWidth, 0.1);
+        ASSERT_EQ(f.oSpectrum.GetSpectralLineCount(), 1);
+
+        CMeasuredDataArray oWindow;
+        oWindow.SetData(oData.afWavelength.data() + oCase.lFirst, oData.afIntensity.data() + oCase.lFirst,
+                        oCase.lLast - oCase.lFirst + 1);
+        CSpectralLine oReference;
+        ASSERT_TRUE(oReference.Fit(oWindow, oData.afWavelength[oCase.lCentre], false));
+        EXPECT_EQ(f.oSpectrum.GetSpectralLineCenter(0), oReference.GetCenter());
     }
 }
 
