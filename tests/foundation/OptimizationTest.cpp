@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -170,17 +171,31 @@ TEST(Optimization, RefinementProbesBeyondALimitAreNeverEvaluatedNorChosen)
     EXPECT_EQ(oOpt.MinimumCost(), 1.0);
 }
 
-TEST(Optimization, RefinementTieBetweenProbesTakesTheLowerOne)
+TEST(Optimization, RefinementWeighsBothProbesBeforeMoving)
 {
-    // A symmetric ridge at 5: both probes improve equally, the lower one stands, and
-    // the refinement walks down to the lower limit.
-    CTestOptimization oOpt(1, [](const std::vector<double>& v) { return 10 - std::fabs(v[0] - 5); });
-    oOpt.SetParameter(0, 5, 0, 10, 10);
-    oOpt.SetNumberParameters(1);
-    oOpt.Configure();
-    oOpt.Refine();
-    EXPECT_NEAR(oOpt.Parameter(0).fValue, 0.0, 0.001);
-    EXPECT_NEAR(oOpt.MinimumCost(), 5.0, 0.001);
+    // A ridge at 5: both probes improve on the centre. On a tie the lower one stands and
+    // the refinement walks down to the lower limit; when the upper one is cheaper it
+    // wins even though the lower one improved as well.
+    const struct {
+        const char* pcWhat;
+        std::function<double(const std::vector<double>&)> fnCost;
+        double fExpectedValue, fExpectedCost;
+    } aCases[] = {
+        {"tie", [](const std::vector<double>& v) { return 10 - std::fabs(v[0] - 5); }, 0.0, 5.0},
+        {"upper cheaper",
+         [](const std::vector<double>& v) { return 10 - std::fabs(v[0] - 5) - 0.5 * std::max(0.0, v[0] - 5); },
+         10.0, 2.5},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pcWhat);
+        CTestOptimization oOpt(1, c.fnCost);
+        oOpt.SetParameter(0, 5, 0, 10, 10);
+        oOpt.SetNumberParameters(1);
+        oOpt.Configure();
+        oOpt.Refine();
+        EXPECT_NEAR(oOpt.Parameter(0).fValue, c.fExpectedValue, 0.001);
+        EXPECT_NEAR(oOpt.MinimumCost(), c.fExpectedCost, 0.001);
+    }
 }
 
 TEST(Optimization, RefinementMovesEachParameterAndKeepsTheLastRunningCost)
