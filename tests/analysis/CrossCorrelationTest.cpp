@@ -275,3 +275,58 @@ TEST(CrossCorrelation, GlobalObjectStartsWithoutParameters)
     EXPECT_EQ(g_oCrossCorrelation.GetTemplateCorrection(), 2.5);
     g_oCrossCorrelation.SetTemplateCorrection(0.0);
 }
+
+TEST(CrossCorrelation, CoefficientsTakeTheSpectrumSumAboutTheFirstWindowsMean)
+{
+    // Both on one grid already equidistant in ln(lambda), k = 1: the arrays reach the
+    // correlation as given. The spectrum has a slope, so the mean of a shifted window
+    // differs from that of the first one.
+    const long n = 30, s = 3, L = n - 2 * s;
+    std::vector<double> afLambda(n), afS(n), afT(n);
+    for (long i = 0; i < n; ++i) {
+        afLambda[i] = 6500.0 * std::exp(1e-5 * i);
+        afS[i] = 1.0 + 0.02 * i + 0.3 * std::sin(0.7 * i);
+        afT[i] = 1.0 + 0.3 * std::sin(0.7 * i + 0.4) + 0.05 * std::cos(1.3 * i);
+    }
+    CSpectrum oSpectrum(nullptr), oTemplate(nullptr);
+    oSpectrum.SetValues(n, afLambda.data(), afS.data());
+    oTemplate.SetValues(n, afLambda.data(), afT.data());
+
+    // Expected coefficients: template window fixed at s about the mean of all n template
+    // values; numerator about the window's own mean, spectrum sum about the first one's.
+    auto Mean = [](const std::vector<double>& a, long lFrom, long lCount) {
+        double fSum = 0.0;
+        for (long i = lFrom; i < lFrom + lCount; ++i) fSum += a[i];
+        return fSum / lCount;
+    };
+    const double fT = Mean(afT, 0, n), fS0 = Mean(afS, 0, L);
+    double fTemplateSum = 0.0;
+    for (long i = 0; i < L; ++i) fTemplateSum += (afT[s + i] - fT) * (afT[s + i] - fT);
+    std::vector<double> afExpected, afOwnMean;
+    for (long l = 0; l <= 2 * s; ++l) {
+        const double fSl = Mean(afS, l, L);
+        double fNumerator = 0.0, fSum0 = 0.0, fSumL = 0.0;
+        for (long i = 0; i < L; ++i) {
+            fNumerator += (afS[l + i] - fSl) * (afT[s + i] - fT);
+            fSum0 += (afS[l + i] - fS0) * (afS[l + i] - fS0);
+            fSumL += (afS[l + i] - fSl) * (afS[l + i] - fSl);
+        }
+        afExpected.push_back(fNumerator / std::sqrt(fTemplateSum) / std::sqrt(fSum0));
+        afOwnMean.push_back(fNumerator / std::sqrt(fTemplateSum) / std::sqrt(fSumL));
+    }
+    ASSERT_GT(std::fabs(afExpected[2 * s - 1] - afOwnMean[2 * s - 1]), 1e-3);  // the fixture tells them apart
+
+    // An accuracy just below the velocity step puts the fine grid on the 2s first shifts.
+    const double fStep = (afLambda[1] - afLambda[0]) / ((afLambda[1] + afLambda[0]) * 0.5) * C;
+    CCrossCorrelation oCC;
+    oCC.SetTemplate(&oTemplate);
+    oCC.SetSpectrum(&oSpectrum);
+    oCC.SetParameters(afLambda[0], afLambda[n - 1], 1, s, fStep * (1.0 - 1e-6));
+    ASSERT_TRUE(oCC.Compute());
+    const CMeasuredDataArray oFunction = oCC.GetCorrelationFunction();
+    ASSERT_EQ(oFunction.GetArraySize(), 2 * s);
+    for (long l = 0; l < 2 * s; ++l) {
+        EXPECT_NEAR(oFunction.GetX(l), fStep * (l - s), 1e-6) << l;
+        EXPECT_NEAR(oFunction.GetY(l), afExpected[l], 1e-9) << l;
+    }
+}
