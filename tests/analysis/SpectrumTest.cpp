@@ -252,6 +252,12 @@ TEST(Spectrum, PlotDrawsDataFittedLinesAndLevelLine)
     f.oSpectrum.PixelToData(aoBlue.back().To.x, aoBlue.back().To.y, fX, fY);
     EXPECT_NEAR(fX, c0 + 2 * 0.5 - 0.1, 1.5 * fPixel);
     EXPECT_NEAR(fY, 1.0 - 0.5 * std::exp(-0.9 * 0.9 / (2 * 0.5 * 0.5)), 0.01);
+    // the double line (two copies of sigma 0.4, so w = 0.8) spans c - 3w .. c + 3w - 6w / 30
+    const double c1 = f.oSpectrum.GetSpectralLineCenter(1);
+    f.oSpectrum.PixelToData(aoGreen.front().From.x, aoGreen.front().From.y, fX, fY);
+    EXPECT_NEAR(fX, c1 - 3 * 0.8, 2.5 * fPixel);
+    f.oSpectrum.PixelToData(aoGreen.back().To.x, aoGreen.back().To.y, fX, fY);
+    EXPECT_NEAR(fX, c1 + 3 * 0.8 - 0.16, 2.5 * fPixel);
     // the level line lies at 0.8 across the visible range
     f.oSpectrum.PixelToData(aoRed[0].From.x, aoRed[0].From.y, fX, fY);
     EXPECT_NEAR(fX, 6550.0, fPixel);
