@@ -34,6 +34,8 @@ const CalendarCase TO_CALENDAR[] = {
     {"1900 has no leap day", 2415079.5L, 1900, 3, 1, 0, 0},
     {"2000 has its leap day", 2451603.5L, 2000, 2, 29, 0, 0},
     {"end of a year", 2451909.5L, 2000, 12, 31, 0, 0},
+    // JD + 0.5 rounds to a double before the floor: the next day at 0 h, not 24 h.
+    {"a hair below midnight", 2451545.5L - 1e-11L, 2000, 1, 2, 0, 0},
     {"beyond 1e20", 1e21L, 0, 0, 0, 0, 0},
     {"beyond -1e20", -1e21L, 0, 0, 0, 0, 0},
     {"infinite", std::numeric_limits<long double>::infinity(), 0, 0, 0, 0, 0},
