@@ -1,5 +1,7 @@
 #include "foundation/astronomy/RVCorrectionClass.h"
 
+#include "platform/system/SysUtils.h"
+
 #include <cmath>
 
 namespace astro {
@@ -61,6 +63,9 @@ void CRVCorrectionT<Build>::AddProjectedVelocity(Extended fRightAscension, Exten
                               static_cast<Real>(std::sin(fRightAscension) * fCosDec),
                               static_cast<Real>(std::sin(fDeclination))};
     const Extended fCorrection = this->m_oAuxAstroMath.DotProduct(oVelocity, oDirection) * AU_PER_DAY_TO_KM_PER_S;
+    // Dates far outside the range of the orbital elements give no orbit at all; the
+    // command ends instead of carrying a NaN into the result.
+    sys::CheckFinite(static_cast<double>(fCorrection), "the correction of the radial velocity");
     fRadialVelocity = fRadialVelocity + fCorrection;
 }
 

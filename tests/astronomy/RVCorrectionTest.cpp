@@ -1,6 +1,7 @@
 #include "foundation/astronomy/RVCorrectionClass.h"
 
 #include "BothBuilds.h"
+#include "platform/system/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,21 @@ TYPED_TEST(RVCorrection, AnAbsurdZoneStillGivesAFiniteCorrection)
         oCorrection.CorrectRadialVelocity(fVelocity);
         EXPECT_TRUE(std::isfinite(fVelocity));
         EXPECT_LE(std::fabs(fVelocity), 31);
+    }
+}
+
+TEST(RVCorrectionTombasil, DateWithoutAnOrbitRaisesAndKeepsTheVelocity)
+{
+    // Far from J2000 the secular eccentricity leaves the ellipse.
+    for (long double fJulianDate : {1e10L, -1e10L, 1e18L}) {
+        SCOPED_TRACE(static_cast<double>(fJulianDate));
+        CRVCorrection oCorrection;
+        oCorrection.SetObjectCoordinates(6, 45, -16, -43);
+        oCorrection.SetGeographicCoordinates(10, 54);
+        oCorrection.SetJulianDate(fJulianDate);
+        long double fVelocity = 12.5;
+        EXPECT_THROW(oCorrection.CorrectRadialVelocity(fVelocity), EMathError);
+        EXPECT_EQ(fVelocity, 12.5L);
     }
 }
 
