@@ -134,22 +134,41 @@ bool WriteAll(int iFile, const std::string& sContent)
     return true;
 }
 
+// The file a path names after its symbolic links, also where a link names a file that
+// does not exist yet (it is created there). False for a loop of links.
+bool FollowLinks(const char* pcFileName, std::string& sTarget)
+{
+    sTarget = pcFileName;
+    struct stat oStat;
+    for (int i = 0; i < 40; i++) {
+        if (::lstat(sTarget.c_str(), &oStat) != 0 || !S_ISLNK(oStat.st_mode)) return true;
+        char* pcResolved = ::realpath(sTarget.c_str(), NULL);
+        if (pcResolved != NULL) {
+            sTarget = pcResolved;
+            std::free(pcResolved);
+            return true;
+        }
+        char acLink[4096];
+        const ssize_t lLength = ::readlink(sTarget.c_str(), acLink, sizeof acLink);
+        if (lLength <= 0 || static_cast<size_t>(lLength) >= sizeof acLink) return false;
+        std::string sLink(acLink, static_cast<size_t>(lLength));
+        const size_t uSlash = sTarget.find_last_of('/');
+        if (sLink[0] != '/' && uSlash != std::string::npos) sLink = sTarget.substr(0, uSlash + 1) + sLink;
+        sTarget = sLink;
+    }
+    return false;
+}
+
 // Writes sContent as the file pcFileName: in full to a new file of the same folder,
 // flushed to the disk, then renamed over the old file. On any failure the temporary
 // file is removed and an existing file keeps its former content.
 bool ReplaceFile(const char* pcFileName, const std::string& sContent)
 {
     // A symbolic link keeps pointing to the project: the file it names is replaced.
-    std::string sTarget = pcFileName;
-    struct stat oStat;
-    if (::lstat(pcFileName, &oStat) == 0 && S_ISLNK(oStat.st_mode)) {
-        char* pcResolved = ::realpath(pcFileName, NULL);
-        if (pcResolved != NULL) {
-            sTarget = pcResolved;
-            std::free(pcResolved);
-        }
-    }
+    std::string sTarget;
+    if (!FollowLinks(pcFileName, sTarget)) return false;
 
+    struct stat oStat;
     mode_t uMode;
     if (::stat(sTarget.c_str(), &oStat) == 0) {
         // Only a regular file we may write is replaced (a read-only project stays, a

@@ -776,6 +776,25 @@ TEST(MatrixFile, SaveThroughSymbolicLink)
     ASSERT_EQ(lstat(sLink.c_str(), &oStat), 0);
     EXPECT_TRUE(S_ISLNK(oStat.st_mode));
     EXPECT_EQ(ReadBytes(sTarget), TwoRowFile());
+
+    // a link to a project not written yet: the project is created where the link points
+    const std::string sNewTarget = sFolder + "/new.mtx", sNewLink = sFolder + "/new-link.mtx";
+    unlink(sNewTarget.c_str());
+    unlink(sNewLink.c_str());
+    ASSERT_EQ(symlink("new.mtx", sNewLink.c_str()), 0);
+    ASSERT_TRUE(oMatrix.SaveMatrix(sNewLink.c_str()));
+    ASSERT_EQ(lstat(sNewLink.c_str(), &oStat), 0);
+    EXPECT_TRUE(S_ISLNK(oStat.st_mode));
+    EXPECT_EQ(ReadBytes(sNewTarget), TwoRowFile());
+
+    // a loop of links names no file
+    const std::string sLoop = sFolder + "/loop.mtx";
+    unlink(sLoop.c_str());
+    ASSERT_EQ(symlink("loop.mtx", sLoop.c_str()), 0);
+    EXPECT_FALSE(oMatrix.SaveMatrix(sLoop.c_str()));
+    ASSERT_EQ(lstat(sLoop.c_str(), &oStat), 0);
+    EXPECT_TRUE(S_ISLNK(oStat.st_mode));
+    EXPECT_TRUE(TemporaryFiles(sFolder).empty());
 }
 
 // ---------------------------------------------------------------------------------------
