@@ -1,0 +1,91 @@
+// The single window of Orlimbex: date and time (civil in a time zone, or a Julian date), the
+// measured radial velocity, the observer's and the star's coordinates, and the velocity
+// corrected for the observer's motion.
+#pragma once
+
+#include "foundation/astronomy/RVCorrectionClass.h"
+#include "platform/forms/Buttons.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/StdCtrls.h"
+#include "tool/RegistrySettingsClass.h"
+
+class TfrmMainForm : public TForm {
+public:
+    // Controls; the form owns them.
+    TGroupBox* grbDateAndTime;
+    TLabel* lblDays;
+    TLabel* lblMonth;
+    TLabel* lblYear;
+    TLabel* lblHours;
+    TLabel* lblMinutes;
+    TRadioButton* rabUseCivilDate;
+    TRadioButton* rabUseJulianDate;
+    TEdit* edCivilDateDays;
+    TEdit* edCivilDateMonth;
+    TEdit* edCivilDateYear;
+    TEdit* edCivilDateHours;
+    TEdit* edCivilDateMinutes;
+    TEdit* edJulianDate;
+    TComboBox* cobTimeZone;
+    TLabel* lblTimeZone;
+    TEdit* edTimeZone;
+    TLabel* lblH;
+
+    TGroupBox* grbRadialVelocity;
+    TEdit* edRadialVelocity;
+    TLabel* lblKmPerSeconds1;
+
+    TGroupBox* grbGeographicCoordinates;
+    TLabel* lblDegreeChar;
+    TLabel* lblMinuteChar;
+    TLabel* lblLongitude;
+    TEdit* edLongitudeDegree;
+    TEdit* edLongitudeMinutes;
+    TLabel* lblLatitude;
+    TEdit* edLatitudeDegree;
+    TEdit* edLatitudeMinutes;
+
+    TGroupBox* grbCoordinatesOfDoublestar;
+    TLabel* lblDegreeOrHours;
+    TLabel* lblPosMinutes;
+    TLabel* lblRightAscension;
+    TEdit* edRightAscensionHours;
+    TEdit* edRightAscensionMinutes;
+    TLabel* lblDeclination;
+    TEdit* edDeclinationDegrees;
+    TEdit* edDeclinationMinutes;
+
+    TGroupBox* grbResultingVelocity;
+    TEdit* edResultingVelocity;
+    TLabel* lblKmPerSeconds2;
+
+    TBitBtn* btnCalculate;
+    TBitBtn* btnHelp;
+    TBitBtn* btnQuit;
+
+    explicit TfrmMainForm(TComponent* AOwner);
+    ~TfrmMainForm() override;
+
+    // Event handlers.
+    void FormShow(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void btnCalculateClick(TObject* Sender);
+    void btnQuitClick(TObject* Sender);
+    void btnHelpClick(TObject* Sender);
+    void cobTimeZoneChange(TObject* Sender);
+    void rabUseCivilDateClick(TObject* Sender);
+    void rabUseJulianDateClick(TObject* Sender);
+
+private:
+    void CreateControls();
+    void InitTimeZoneList();
+    // The window's own copies of the shared helpers, with their behaviour.
+    void EnableControl(TEdit* pEdit, bool bEnable);
+    AnsiString NormalizeDecimalSeparator(const AnsiString& sText);
+
+    orlimbex::CRVCorrection m_oRVCorrection;
+    CRegistrySettings m_oRegistrySettings;
+};
+
+// The program's window, created by the entry point.
+extern TfrmMainForm* frmMainForm;
