@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QPixmap>
+#include <Qt>
 #include <QWidget>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -475,4 +477,30 @@ TEST_F(MainFormTest, ScreenshotAfterACalculation)
     EXPECT_EQ(oPicture.height(), 402);
     ASSERT_TRUE(oPicture.save(QString::fromLocal8Bit(sFile.c_str()), "PNG"));
     std::printf("window picture: %s\n", sFile.c_str());
+}
+
+TEST_F(MainFormTest, TheTabOrderRunsThroughTheGroupsInTheirOrder)
+{
+    TfrmMainForm* f = Open();
+    const std::vector<TWinControl*> vWant = {
+        f->rabUseCivilDate,       f->rabUseJulianDate,        f->edCivilDateDays,      f->edCivilDateMonth,
+        f->edCivilDateYear,       f->edCivilDateHours,        f->edCivilDateMinutes,   f->edJulianDate,
+        f->edTimeZone,            f->cobTimeZone,             f->edRadialVelocity,     f->edLongitudeDegree,
+        f->edLongitudeMinutes,    f->edLatitudeDegree,        f->edLatitudeMinutes,    f->edRightAscensionHours,
+        f->edRightAscensionMinutes, f->edDeclinationDegrees,  f->edDeclinationMinutes, f->btnCalculate,
+        f->btnQuit,               f->edResultingVelocity,     f->btnHelp};
+    // The window's focus chain, one turn from the first control, as far as it holds controls of ours.
+    std::vector<TWinControl*> vChain;
+    QWidget* const pStart = vWant[0]->Handle();
+    QWidget* w = pStart;
+    do {
+        const auto it = std::find_if(vWant.begin(), vWant.end(), [w](TWinControl* p) { return p->Handle() == w; });
+        if (it != vWant.end() && std::find(vChain.begin(), vChain.end(), *it) == vChain.end()) vChain.push_back(*it);
+        w = w->nextInFocusChain();
+    } while (w != nullptr && w != pStart);
+    ASSERT_EQ(vChain.size(), vWant.size());
+    for (size_t i = 0; i < vWant.size(); ++i) {
+        const size_t uAt = static_cast<size_t>(std::find(vWant.begin(), vWant.end(), vChain[i]) - vWant.begin());
+        EXPECT_EQ(vChain[i], vWant[i]) << "place " << i << " holds control " << uAt;
+    }
 }
