@@ -42,6 +42,7 @@ test-sanitize: fuzz
 test: test-release test-sanitize
 
 run: build
+	@if [ ! -x $(BUILD)/ui/Tombasil ]; then echo "Tombasil's windows are not built yet (see README)"; exit 1; fi
 	cd data && ../$(BUILD)/ui/Tombasil
 
 bench: build
