@@ -234,7 +234,7 @@ void TControl::SetParent(TWinControl* pParent) {
 
 void TControl::SetBounds(int iLeft, int iTop, int iWidth, int iHeight) {
     SetBoundsInternal(iLeft, iTop, iWidth, iHeight);
-    if (m_eAlign != alNone && m_pParent != nullptr) m_pParent->Realign();
+    if (m_eAlign != alNone && m_pParent != nullptr) m_pParent->RealignFor(this);
 }
 
 void TControl::SetBoundsInternal(int iLeft, int iTop, int iWidth, int iHeight) {
@@ -257,7 +257,7 @@ void TControl::PlaceWidget() {
 void TControl::SetAlign(TAlign eAlign) {
     if (eAlign == m_eAlign) return;
     m_eAlign = eAlign;
-    if (m_pParent != nullptr) m_pParent->Realign();
+    if (m_pParent != nullptr) m_pParent->RealignFor(this);
 }
 
 void TControl::SetVisible(bool bVisible) {
@@ -427,7 +427,7 @@ void TWinControl::CollectTabChain(std::vector<QWidget*>& vChain) const {
 
 TRect TWinControl::ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
 
-void TWinControl::Realign() {
+void TWinControl::RealignFor(const TControl* pMoved) {
     if (m_bRealigning) return;
     m_bRealigning = true;
     TRect r = ClientRect();
@@ -436,19 +436,29 @@ void TWinControl::Realign() {
         TControl* c = m_vControls[i];
         if (c->Align() != alNone && c->Visible()) vAligned[c->Align()].emplace_back(i, c);
     }
-    // Several controls of one alignment stack by their position, then by creation.
-    auto ByTop = [](const auto& a, const auto& b) {
-        return a.second->Top() != b.second->Top() ? a.second->Top() < b.second->Top() : a.first < b.first;
+    // Several controls of one alignment stack by their position, then by creation; the
+    // control just placed goes before another at its position.
+    auto Tie = [pMoved](const auto& a, const auto& b) {
+        if (a.second == b.second) return false;
+        if (a.second == pMoved) return true;
+        if (b.second == pMoved) return false;
+        return a.first < b.first;
     };
-    auto ByLeft = [](const auto& a, const auto& b) {
-        return a.second->Left() != b.second->Left() ? a.second->Left() < b.second->Left() : a.first < b.first;
+    auto ByTop = [Tie](const auto& a, const auto& b) {
+        return a.second->Top() != b.second->Top() ? a.second->Top() < b.second->Top() : Tie(a, b);
+    };
+    auto ByLeft = [Tie](const auto& a, const auto& b) {
+        return a.second->Left() != b.second->Left() ? a.second->Left() < b.second->Left() : Tie(a, b);
     };
     std::stable_sort(vAligned[alTop].begin(), vAligned[alTop].end(), ByTop);
-    std::stable_sort(vAligned[alBottom].begin(), vAligned[alBottom].end(),
-                     [&](const auto& a, const auto& b) { return ByTop(b, a); });
+    // From the bottom up: the lowest first.
+    std::stable_sort(vAligned[alBottom].begin(), vAligned[alBottom].end(), [&](const auto& a, const auto& b) {
+        return a.second->Top() != b.second->Top() ? a.second->Top() > b.second->Top() : Tie(a, b);
+    });
     std::stable_sort(vAligned[alLeft].begin(), vAligned[alLeft].end(), ByLeft);
-    std::stable_sort(vAligned[alRight].begin(), vAligned[alRight].end(),
-                     [&](const auto& a, const auto& b) { return ByLeft(b, a); });
+    std::stable_sort(vAligned[alRight].begin(), vAligned[alRight].end(), [&](const auto& a, const auto& b) {
+        return a.second->Left() != b.second->Left() ? a.second->Left() > b.second->Left() : Tie(a, b);
+    });
     for (const auto& e : vAligned[alTop]) {
         const int h = e.second->Height();
         e.second->SetBoundsInternal(r.Left, r.Top, r.Width(), h);

@@ -224,7 +224,7 @@ public:
     TNotifyEvent OnExit;
 
     // Lays the aligned child controls out again.
-    void Realign();
+    void Realign() { RealignFor(nullptr); }
 
     // The area in which aligned children lie, in the client widget's coordinates.
     virtual TRect ClientRect() const;
@@ -241,6 +241,9 @@ private:
     friend class TForm;
     void InsertControl(TControl* pControl);
     void RemoveControl(TControl* pControl);
+    // Realigns after pMoved was placed or aligned: it goes before a control of its
+    // alignment that stands at the same position.
+    void RealignFor(const TControl* pMoved);
     void CollectTabChain(std::vector<QWidget*>& vChain) const;
 
     std::vector<TControl*> m_vControls;

@@ -1,0 +1,125 @@
+// The string grid filled with 200 000 rows and drawn (goal: under 0.5 s for both), a grid
+// scrolled to a far row and drawn again, and a list box filled with 100 000 lines.
+#include <benchmark/benchmark.h>
+
+#include <QPixmap>
+#include <QWidget>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/forms/Forms.h"
+#include "platform/forms/Grids.h"
+#include "platform/forms/StdCtrls.h"
+
+namespace {
+
+constexpr int ROWS = 200000;
+constexpr int COLS = 4;
+
+// The texts of the table, made once so that the figures are those of the grid.
+const std::vector<AnsiString>& CellTexts() {
+    static const std::vector<AnsiString> s_v = [] {
+        std::vector<AnsiString> v;
+        v.reserve(static_cast<size_t>(ROWS) * COLS);
+        for (int r = 0; r < ROWS; ++r) {
+            v.push_back(Format("%2d.%2d.%4d %2d:%02d", 1 + r % 28, 1 + r % 12, 2000 + r % 20, r % 24, r % 60));
+            for (int c = 1; c < COLS; ++c) v.push_back(Format("%6.2f", -50.0 + 0.001 * r + c));
+        }
+        return v;
+    }();
+    return s_v;
+}
+
+struct TGridForm {
+    TForm* pForm;
+    TStringGrid* pGrid;
+    TGridForm() {
+        Application->Initialize();
+        pForm = new TForm(nullptr);
+        pForm->SetBounds(0, 0, 800, 600);
+        pGrid = new TStringGrid(pForm);
+        pGrid->SetParent(pForm);
+        pGrid->SetAlign(alClient);
+        pGrid->SetDefaultRowHeight(18);
+        pGrid->SetDefaultColWidth(80);
+        pGrid->SetColWidths(0, 120);
+        // Owner drawing as the main window does it: fill, then centre the text.
+        pGrid->OnDrawCell = [this](TObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState) {
+            TCanvas* c = pGrid->Canvas();
+            c->Brush->Color = (ACol < pGrid->FixedCols() || ARow < pGrid->FixedRows()) ? clBtnFace : clWindow;
+            c->FillRect(Rect);
+            const AnsiString& s = pGrid->Cells(ACol, ARow);
+            c->Font->Color = clBlack;
+            c->TextOut(Rect.Left + (Rect.Width() - c->TextWidth(s)) / 2,
+                       Rect.Top + (Rect.Height() - c->TextHeight(s)) / 2, s);
+        };
+        pForm->Show();
+    }
+    ~TGridForm() { delete pForm; }
+    void Fill() {
+        const std::vector<AnsiString>& v = CellTexts();
+        pGrid->SetColCount(COLS);
+        pGrid->SetRowCount(ROWS + 2);
+        pGrid->SetFixedRows(2);
+        for (int r = 0; r < ROWS; ++r)
+            for (int c = 0; c < COLS; ++c) pGrid->SetCells(c, r + 2, v[static_cast<size_t>(r) * COLS + c]);
+    }
+};
+
+void BM_GridFill200000RowsAndDraw(benchmark::State& oState) {
+    CellTexts();
+    for (auto _ : oState) {
+        TGridForm oForm;
+        oForm.Fill();
+        const QPixmap oShot = oForm.pGrid->Handle()->grab();
+        benchmark::DoNotOptimize(oShot.cacheKey());
+    }
+}
+BENCHMARK(BM_GridFill200000RowsAndDraw)->Unit(benchmark::kMillisecond);
+
+void BM_GridScrollFarAndDraw(benchmark::State& oState) {
+    TGridForm oForm;
+    oForm.Fill();
+    int iRow = 2;
+    for (auto _ : oState) {
+        iRow = 2 + (iRow + 104729) % ROWS;
+        oForm.pGrid->SetRow(iRow);
+        const QPixmap oShot = oForm.pGrid->Handle()->grab();
+        benchmark::DoNotOptimize(oShot.cacheKey());
+    }
+}
+BENCHMARK(BM_GridScrollFarAndDraw)->Unit(benchmark::kMillisecond);
+
+void BM_ListBoxFill100000Lines(benchmark::State& oState) {
+    Application->Initialize();
+    std::vector<AnsiString> vLines;
+    for (int i = 0; i < 100000; ++i) vLines.push_back(Format("%.4f;%.6f", 3800.0 + 0.01 * i, 1.0 - 0.0001 * (i % 977)));
+    TForm oForm(nullptr);
+    oForm.SetBounds(0, 0, 400, 300);
+    TListBox* pList = new TListBox(&oForm);
+    pList->SetParent(&oForm);
+    pList->SetAlign(alClient);
+    oForm.Show();
+    const bool bBatched = oState.range(0) != 0;
+    for (auto _ : oState) {
+        pList->Items()->Clear();
+        if (bBatched) pList->Items()->BeginUpdate();
+        for (const AnsiString& s : vLines) pList->Items()->Add(s);
+        if (bBatched) pList->Items()->EndUpdate();
+        const QPixmap oShot = pList->Handle()->grab();
+        benchmark::DoNotOptimize(oShot.cacheKey());
+    }
+}
+BENCHMARK(BM_ListBoxFill100000Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No display is needed to measure.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
