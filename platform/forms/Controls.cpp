@@ -199,7 +199,7 @@ TControl::~TControl() {
         m_pParent->RemoveControl(this);
         m_pParent = nullptr;
     }
-    if (m_pPopupMenu != nullptr && m_pPopupMenu->PopupComponent() == this) m_pPopupMenu->SetPopupComponent(nullptr);
+    SetPopupMenu(nullptr);
     QWidget* pWidget = m_pWidget;
     if (pWidget != nullptr) {
         QObject::disconnect(pWidget, &QObject::destroyed, nullptr, nullptr);
@@ -321,6 +321,13 @@ void TControl::SetHint(const AnsiString& sHint) {
 void TControl::SetShowHint(bool bShowHint) {
     m_bShowHint = bShowHint;
     if (m_pWidget != nullptr) m_pWidget->setToolTip(m_bShowHint ? forms::ToQt(m_sHint) : QString());
+}
+
+void TControl::SetPopupMenu(TPopupMenu* pPopupMenu) {
+    if (pPopupMenu == m_pPopupMenu) return;
+    if (m_pPopupMenu != nullptr) m_pPopupMenu->RemoveUser(this);
+    m_pPopupMenu = pPopupMenu;
+    if (m_pPopupMenu != nullptr) m_pPopupMenu->AddUser(this);
 }
 
 void TControl::BringToFront() {

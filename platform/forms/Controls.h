@@ -136,7 +136,7 @@ public:
 
     // A right click on the control opens the menu (after OnMouseUp has run).
     TPopupMenu* PopupMenu() const { return m_pPopupMenu; }
-    void SetPopupMenu(TPopupMenu* pPopupMenu) { m_pPopupMenu = pPopupMenu; }
+    void SetPopupMenu(TPopupMenu* pPopupMenu);
 
     void BringToFront();
     // Paints the control at once / later.
@@ -176,6 +176,7 @@ protected:
 private:
     friend class TWinControl;
     friend class TForm;
+    friend class TPopupMenu;
 
     QWidget* m_pWidget = nullptr;
     TWinControl* m_pParent = nullptr;

@@ -199,6 +199,7 @@ void TForm::SetVisible(bool bVisible) {
         return;
     }
     m_bVisible = true;
+    std::exception_ptr pShowError;
     try {
         if (m_ePosition == poScreenCenter || m_ePosition == poDesktopCenter) {
             const QScreen* pScreen = QGuiApplication::primaryScreen();
@@ -216,19 +217,26 @@ void TForm::SetVisible(bool bVisible) {
         }
         if (OnShow) OnShow(this);
     } catch (...) {
-        m_bVisible = false;
-        throw;
+        // A modal dialog whose showing failed does not appear; any other window does, with
+        // the rest of its OnShow skipped, and the exception goes on to the caller.
+        if (m_bModal) {
+            m_bVisible = false;
+            throw;
+        }
+        pShowError = std::current_exception();
     }
-    if (!m_bVisible || w == nullptr) return;  // OnShow hid it again
-    UpdateTabOrder();
-    TForm* pMain = Application->MainForm();
-    if (pMain != nullptr && pMain != this && pMain->Handle() != nullptr) {
-        w->winId();
-        pMain->Handle()->winId();
-        if (w->windowHandle() != nullptr) w->windowHandle()->setTransientParent(pMain->Handle()->windowHandle());
+    if (m_bVisible && w != nullptr) {
+        UpdateTabOrder();
+        TForm* pMain = Application->MainForm();
+        if (pMain != nullptr && pMain != this && pMain->Handle() != nullptr) {
+            w->winId();
+            pMain->Handle()->winId();
+            if (w->windowHandle() != nullptr) w->windowHandle()->setTransientParent(pMain->Handle()->windowHandle());
+        }
+        w->show();
+        if (!forms::IsHeadless()) w->raise();
     }
-    w->show();
-    if (!forms::IsHeadless()) w->raise();
+    if (pShowError) std::rethrow_exception(pShowError);
 }
 
 bool TForm::DoClose() {

@@ -52,7 +52,9 @@ public:
     ~TForm() override;
 
     // Shows the form; OnShow runs at every showing (before the window appears). The first
-    // showing also runs OnResize once, as a window does when it is first laid out.
+    // showing also runs OnResize once, as a window does when it is first laid out. When
+    // OnShow raises, the window still appears and the exception goes to the caller (a modal
+    // dialog does not appear then).
     void SetVisible(bool bVisible) override;
 
     // Closes the form: OnClose runs with caHide; an OnClose that sets caNone keeps it open.

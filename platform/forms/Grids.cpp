@@ -317,6 +317,7 @@ void TStringGrid::SetColCount(int iCount) {
     if (iCount == m_iColCount) return;
     m_iColCount = iCount;
     if (m_iFixedCols >= iCount) m_iFixedCols = iCount - 1;
+    m_iLeftCol = std::min(m_iLeftCol, iCount - 1);
     m_viColWidths.resize(static_cast<size_t>(iCount), m_iDefaultColWidth);
     for (auto& vRow : m_vvCells)
         if (vRow.size() > static_cast<size_t>(iCount)) vRow.resize(static_cast<size_t>(iCount));
@@ -328,21 +329,25 @@ void TStringGrid::SetRowCount(int iCount) {
     if (iCount == m_iRowCount) return;
     m_iRowCount = iCount;
     if (m_iFixedRows >= iCount) m_iFixedRows = iCount - 1;
+    m_iTopRow = std::min(m_iTopRow, iCount - 1);
     if (m_vvCells.size() > static_cast<size_t>(iCount)) m_vvCells.resize(static_cast<size_t>(iCount));
     ClampCurrent();
 }
 
 void TStringGrid::SetFixedCols(int iCount) {
     if (iCount < 0 || iCount >= m_iColCount) throw EInvalidGridOperation("Fixed column count must be less than column count");
+    // The view and the current cell start again at the first column that is not fixed.
     m_iFixedCols = iCount;
-    m_iLeftCol = std::max(m_iLeftCol, iCount);
+    m_iLeftCol = iCount;
+    m_iCol = iCount;
     ClampCurrent();
 }
 
 void TStringGrid::SetFixedRows(int iCount) {
     if (iCount < 0 || iCount >= m_iRowCount) throw EInvalidGridOperation("Fixed row count must be less than row count");
     m_iFixedRows = iCount;
-    m_iTopRow = std::max(m_iTopRow, iCount);
+    m_iTopRow = iCount;
+    m_iRow = iCount;
     ClampCurrent();
 }
 

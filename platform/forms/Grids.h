@@ -52,7 +52,8 @@ public:
     int RowCount() const { return m_iRowCount; }
     void SetColCount(int iCount);
     void SetRowCount(int iCount);
-    // Raise EInvalidGridOperation when no row (column) would be left that is not fixed.
+    // Raise EInvalidGridOperation when no row (column) would be left that is not fixed; the
+    // current cell and the view then start at the first row (column) that is not fixed.
     int FixedCols() const { return m_iFixedCols; }
     int FixedRows() const { return m_iFixedRows; }
     void SetFixedCols(int iCount);

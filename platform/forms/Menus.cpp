@@ -267,6 +267,9 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {
 }
 
 TPopupMenu::~TPopupMenu() {
+    // The controls that name this menu forget it.
+    for (TControl* p : m_vUsers) p->m_pPopupMenu = nullptr;
+    m_vUsers.clear();
     TMenuItem* pRoot = Items();
     while (pRoot->Count() > 0) delete pRoot->Items(pRoot->Count() - 1);
     delete m_pMenu;
@@ -279,6 +282,13 @@ void TPopupMenu::Popup(int X, int Y) {
         if (OnPopup) OnPopup(this);
     });
     if (!forms::IsHeadless()) m_pMenu->popup(QPoint(X, Y));
+}
+
+void TPopupMenu::AddUser(TControl* pControl) { m_vUsers.push_back(pControl); }
+
+void TPopupMenu::RemoveUser(TControl* pControl) {
+    m_vUsers.erase(std::remove(m_vUsers.begin(), m_vUsers.end(), pControl), m_vUsers.end());
+    if (m_pPopupComponent == pControl) m_pPopupComponent = nullptr;
 }
 
 void TPopupMenu::PopupFor(TControl* pControl, int X, int Y) {

@@ -155,9 +155,11 @@ public:
     TComponent* PopupComponent() const { return m_pPopupComponent; }
     void SetPopupComponent(TComponent* pComponent) { m_pPopupComponent = pComponent; }
 
-    // For the layer: a right click on pControl.
+    // For the layer: a right click on pControl; the controls that name this menu.
     void PopupFor(TControl* pControl, int X, int Y);
     QMenu* MenuWidget() const { return m_pMenu; }
+    void AddUser(TControl* pControl);
+    void RemoveUser(TControl* pControl);
 
 protected:
     QWidget* RootWidget() override;
@@ -165,4 +167,5 @@ protected:
 private:
     QMenu* m_pMenu = nullptr;
     TComponent* m_pPopupComponent = nullptr;
+    std::vector<TControl*> m_vUsers;
 };

@@ -276,17 +276,31 @@ TEST_F(Forms, ScreenCursorShowsTheHourglassUntilTheDefaultReturns) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Forms, MessageLoopRunsUntilTheMainFormCloses) {
+TEST_F(Forms, MessageLoopRunsUntilTheMainFormClosesAlsoAfterAFailedShowing) {
     TfrmSmall* frm = nullptr;
     TForm* pOldMain = Application->MainForm();
     Application->SetMainForm(nullptr);
     Application->CreateForm(frm);
     EXPECT_EQ(Application->MainForm(), frm);
+    // As the tool's window does with a settings store it cannot read.
+    frm->OnShow = [&](TObject*) {
+        ++frm->m_iShown;
+        throw Exception("Invalid data type for 'DefTimeZone'");
+    };
     frm->OnClose = [&](TObject*, TCloseAction&) { m_vsLog.push_back("close"); };
-    QTimer::singleShot(0, [&]() { user::CloseBox(frm); });
+    Application->SetMessageBoxAnswerer([&](const AnsiString& sText, const AnsiString&, int) {
+        m_vsLog.push_back(sText);
+        return IDOK;
+    });
+    bool bShownInLoop = false;
+    QTimer::singleShot(0, [&]() {
+        bShownInLoop = frm->Visible();
+        user::CloseBox(frm);
+    });
     Application->Run();
+    EXPECT_TRUE(bShownInLoop);
     EXPECT_EQ(frm->m_iShown, 1);
-    EXPECT_EQ(Count("close"), 1);
+    EXPECT_EQ(m_vsLog, std::vector<std::string>({"Invalid data type for 'DefTimeZone'", "close"}));
     EXPECT_FALSE(frm->Visible());
     delete frm;
     EXPECT_EQ(Application->MainForm(), nullptr);

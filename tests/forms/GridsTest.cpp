@@ -121,6 +121,19 @@ TEST_F(Grids, CountsFixedRowsAndCellsFollowTheGridsRules) {
     stg->SetRowCount(0);
     EXPECT_EQ(stg->RowCount(), 1);
     EXPECT_THROW(stg->SetColWidths(4, 10), EInvalidGridOperation);
+
+    // No fixed column: the first column becomes the current one and is drawn.
+    stg->SetRowCount(12);
+    stg->SetFixedRows(1);
+    stg->SetFixedCols(0);
+    EXPECT_EQ(stg->Col(), 0);
+    EXPECT_EQ(stg->LeftCol(), 0);
+    EXPECT_EQ(stg->Row(), 1);
+    std::set<std::pair<int, int>> oDrawn;
+    stg->OnDrawCell = [&](TObject*, int c, int r, const TRect&, TGridDrawState) { oDrawn.insert({c, r}); };
+    stg->Handle()->grab();
+    EXPECT_EQ(oDrawn.count({0, 0}), 1u);
+    EXPECT_EQ(oDrawn.count({0, 1}), 1u);
 }
 
 TEST_F(Grids, CurrentCellMovesOnlyWhereOnSelectCellAllowsIt) {

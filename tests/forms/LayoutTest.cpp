@@ -82,6 +82,28 @@ TEST_F(Layout, StatusBarPanelsKeepTheirFixedWidths) {
     EXPECT_EQ(stb->Align(), alBottom) << "a status bar sits at the bottom";
 }
 
+TEST_F(Layout, TabKeyFollowsTheTabOrderThroughNestedGroups) {
+    // As the tool's window: groups in their tab order, and inside each group its own.
+    TGroupBox* grbSecond = Add<TGroupBox>(10, 120, 200, 100);
+    TGroupBox* grbFirst = Add<TGroupBox>(10, 10, 200, 100);
+    TEdit* edB2 = Add<TEdit>(10, 20, 50, 21, grbSecond);
+    TEdit* edB1 = Add<TEdit>(10, 50, 50, 21, grbSecond);
+    TEdit* edA1 = Add<TEdit>(10, 20, 50, 21, grbFirst);
+    TButton* btn = Add<TButton>(250, 10, 75, 25);
+    grbFirst->SetTabOrder(0);
+    grbSecond->SetTabOrder(1);
+    btn->SetTabOrder(2);
+    edB1->SetTabOrder(0);
+    edB2->SetTabOrder(1);
+    std::vector<QWidget*> vChain;
+    for (QWidget* w = edA1->Handle()->nextInFocusChain(); w != edA1->Handle() && vChain.size() < 50; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) vChain.push_back(w);
+    ASSERT_GE(vChain.size(), 3u);
+    EXPECT_EQ(vChain[0], edB1->Handle());
+    EXPECT_EQ(vChain[1], edB2->Handle());
+    EXPECT_EQ(vChain[2], btn->Handle());
+}
+
 // A form that uses every kind of control, laid out by positions as the windows are.
 class TfrmDemo : public TForm {
 public:

@@ -1,6 +1,9 @@
 // Menus (shortcut keys, states, the check mark, pop-up menus after the mouse), the file
 // dialogs' filter and answers, and the desktop's "open" of a document.
 #include <QAction>
+#include <QCoreApplication>
+#include <QListView>
+#include <QMouseEvent>
 #include <QTest>
 #include <cstdio>
 #include <unistd.h>
@@ -90,6 +93,32 @@ TEST_F(Menus, RightClickOnAnImageRunsOnMouseUpThenOpensItsPopupMenu) {
     user::MouseUp(imgPlot, mbRight, 7, 8);
     user::Choose(mniRemove);
     EXPECT_EQ(m_vsLog, std::vector<std::string>({"up 0 5,6", "up 1 7,8", "popup", "remove"}));
+}
+
+TEST_F(Menus, RightClickOnAListKeepsItsSelectionAndOpensItsPopupMenu) {
+    TListBox* lsbSpectra = Add<TListBox>(10, 10, 150, 100);
+    lsbSpectra->SetMultiSelect(true);
+    for (const char* pc : {"a.txt", "b.txt", "c.txt"}) lsbSpectra->Items()->Add(pc);
+    lsbSpectra->OnClick = Log("click");
+    TPopupMenu* popSpectra = new TPopupMenu(m_pForm);
+    popSpectra->OnPopup = Log("popup");
+    lsbSpectra->SetPopupMenu(popSpectra);
+    user::ClickItem(lsbSpectra, 0);
+    // The mouse itself, on the second line.
+    QListView* pView = static_cast<QListView*>(lsbSpectra->Handle());
+    const QPoint oAt = pView->visualRect(pView->model()->index(1, 0)).center();
+    const QPointF oGlobal(pView->viewport()->mapToGlobal(oAt));
+    QMouseEvent oPress(QEvent::MouseButtonPress, QPointF(oAt), oGlobal, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pView->viewport(), &oPress);
+    QMouseEvent oRelease(QEvent::MouseButtonRelease, QPointF(oAt), oGlobal, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pView->viewport(), &oRelease);
+    EXPECT_EQ(m_vsLog, std::vector<std::string>({"click", "popup"}));
+    EXPECT_TRUE(lsbSpectra->Selected(0));
+    EXPECT_FALSE(lsbSpectra->Selected(1));
+    EXPECT_EQ(popSpectra->PopupComponent(), static_cast<TComponent*>(lsbSpectra));
+    // A menu freed before the control leaves no dangling reference.
+    delete popSpectra;
+    EXPECT_EQ(lsbSpectra->PopupMenu(), nullptr);
 }
 
 using FileDialogs = FormsTest;
