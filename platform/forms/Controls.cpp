@@ -16,6 +16,7 @@
 
 #include "FormsInternal.h"
 #include "Menus.h"
+#include "platform/graphics/GuiApplication.h"
 #include "platform/graphics/QtCanvas.h"
 
 namespace forms {
@@ -72,6 +73,11 @@ void EnsureApplication() {
     QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans Condensed");
     QApplication::setFont(TQtCanvas::MakeFont(TFont()));
 }
+
+namespace {
+// Drawing that comes before the first window starts the window layer's application.
+[[maybe_unused]] const bool s_bStarterRegistered = (gfx::SetApplicationStarter(&EnsureApplication), true);
+}  // namespace
 
 bool IsHeadless() {
     const QString sPlatform = QGuiApplication::platformName();

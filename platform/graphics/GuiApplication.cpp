@@ -5,8 +5,18 @@
 
 namespace gfx {
 
+namespace {
+void (*s_pfnStarter)() = nullptr;
+}
+
+void SetApplicationStarter(void (*pfnStarter)()) { s_pfnStarter = pfnStarter; }
+
 void EnsureGuiApplication() {
     if (QCoreApplication::instance() != nullptr) return;
+    if (s_pfnStarter != nullptr) {
+        s_pfnStarter();
+        return;
+    }
     // Qt keeps references to argc and argv for the application's whole life.
     static int s_iArgc = 1;
     static char s_acName[] = "tombasil";

@@ -9,4 +9,9 @@ namespace gfx {
 // Qt sets it from the environment and "%f" and strtod must keep the point.
 void EnsureGuiApplication();
 
+// A program with windows needs its QApplication to be the first Qt application object;
+// the window layer registers here how it starts one, so that drawing before the first
+// window cannot start the wrong kind.
+void SetApplicationStarter(void (*pfnStarter)());
+
 }  // namespace gfx

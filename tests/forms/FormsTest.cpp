@@ -308,3 +308,21 @@ TEST_F(Forms, MessageLoopRunsUntilTheMainFormClosesAlsoAfterAFailedShowing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing on a bitmap before any window exists (a plot made while the program starts)
+// must not keep the windows from being created afterwards. Each test runs in a process
+// of its own, so no application object exists yet here.
+TEST(FormsStartup, DrawingBeforeTheFirstWindowKeepsWindowsPossible) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    TBitmap oBitmap;
+    oBitmap.SetSize(20, 10);
+    oBitmap.Canvas()->TextOut(0, 0, "x");
+    EXPECT_NO_THROW({
+        TForm oForm(nullptr);
+        oForm.Show();
+    });
+}
+
+}  // namespace
