@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <langinfo.h>
@@ -287,7 +288,11 @@ AnsiString FloatToStrF(double fValue, TFloatFormat eFormat, int iPrecision, int 
         if (fValue != 0.0 && std::floor(std::log10(std::fabs(fValue))) + 1 > iPrecision) {
             return GeneralText(fValue, iPrecision);
         }
-        AnsiString s = CFormat("%.*f", iDigits, fValue);
+        // The value keeps iPrecision significant digits; further decimals are zeros.
+        const AnsiString sRounded = CFormat("%.*e", iPrecision - 1, fValue);
+        double fRounded = fValue;
+        std::from_chars(sRounded.data(), sRounded.data() + sRounded.size(), fRounded);
+        AnsiString s = CFormat("%.*f", iDigits, fRounded);
         LocalizeSeparator(s);
         return s;
     }

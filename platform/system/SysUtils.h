@@ -77,8 +77,8 @@ AnsiString IntToStr(long long lValue);
 AnsiString FloatToStr(double fValue);
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed };
-// ffFixed: Digits decimals, scientific when the integer part has more digits than
-// Precision. ffExponent: Precision significant digits, exponent with sign and at
+// ffFixed: the value rounded to Precision significant digits, written with Digits
+// decimals; scientific when the integer part has more digits than Precision. ffExponent: Precision significant digits, exponent with sign and at
 // least Digits digits ("1.2340E+003"). ffGeneral as FloatToStr with Precision digits.
 AnsiString FloatToStrF(double fValue, TFloatFormat eFormat, int iPrecision, int iDigits);
 

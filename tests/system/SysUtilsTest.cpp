@@ -82,6 +82,8 @@ TEST(FloatToStrF, FixedAndExponent)
     EXPECT_EQ(FloatToStrF(2451545.0, ffFixed, 12, 2), "2451545.00");
     EXPECT_EQ(FloatToStrF(-1.23456, ffFixed, 12, 4), "-1.2346");
     EXPECT_EQ(FloatToStrF(123456.0, ffFixed, 4, 2), "1.235E5");
+    EXPECT_EQ(FloatToStrF(1234.5678, ffFixed, 7, 4), "1234.5680");
+    EXPECT_EQ(FloatToStrF(2453600.123456, ffFixed, 12, 2), "2453600.12");
     EXPECT_EQ(FloatToStrF(1234.5, ffExponent, 5, 3), "1.2345E+003");
     EXPECT_EQ(FloatToStrF(0.0, ffExponent, 3, 2), "0.00E+00");
     EXPECT_EQ(FloatToStrF(-0.00123, ffExponent, 3, 1), "-1.23E-3");
