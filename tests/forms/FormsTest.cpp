@@ -312,10 +312,10 @@ TEST_F(Forms, MessageLoopRunsUntilTheMainFormClosesAlsoAfterAFailedShowing) {
 namespace {
 
 // Drawing on a bitmap before any window exists (a plot made while the program starts)
-// must not keep the windows from being created afterwards. Each test runs in a process
-// of its own, so no application object exists yet here.
+// must not keep the windows from being created afterwards. CTest runs each test in a
+// process of its own; in a run of the whole binary an earlier test made the application.
 TEST(FormsStartup, DrawingBeforeTheFirstWindowKeepsWindowsPossible) {
-    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    if (QCoreApplication::instance() != nullptr) GTEST_SKIP() << "needs a process without a Qt application";
     TBitmap oBitmap;
     oBitmap.SetSize(20, 10);
     oBitmap.Canvas()->TextOut(0, 0, "x");
