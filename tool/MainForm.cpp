@@ -311,12 +311,14 @@ void TfrmMainForm::btnCalculateClick(TObject*)
     const astro::Extended fDay = StrToFloat(NormalizeDecimalSeparator(edCivilDateDays->Text()));
     m_oRVCorrection.SetCivilDateTime(fDay, lMonth, lYear, fHours, fMinutes, fZone);
 
-    const astro::Extended fLongitude =
-        static_cast<astro::Extended>(StrToFloat(NormalizeDecimalSeparator(edLongitudeDegree->Text()))) +
-        static_cast<astro::Extended>(StrToFloat(NormalizeDecimalSeparator(edLongitudeMinutes->Text()))) / 60;
-    const astro::Extended fLatitude =
-        static_cast<astro::Extended>(StrToFloat(NormalizeDecimalSeparator(edLatitudeDegree->Text()))) +
-        static_cast<astro::Extended>(StrToFloat(NormalizeDecimalSeparator(edLatitudeMinutes->Text()))) / 60;
+    // One statement per field: the order of the two operands of a sum is the compiler's choice,
+    // and the field read first is the one whose error is shown.
+    const astro::Extended fLongitudeDegree = StrToFloat(NormalizeDecimalSeparator(edLongitudeDegree->Text()));
+    const astro::Extended fLongitudeMinutes = StrToFloat(NormalizeDecimalSeparator(edLongitudeMinutes->Text()));
+    const astro::Extended fLatitudeDegree = StrToFloat(NormalizeDecimalSeparator(edLatitudeDegree->Text()));
+    const astro::Extended fLatitudeMinutes = StrToFloat(NormalizeDecimalSeparator(edLatitudeMinutes->Text()));
+    const astro::Extended fLongitude = fLongitudeDegree + fLongitudeMinutes / 60;
+    const astro::Extended fLatitude = fLatitudeDegree + fLatitudeMinutes / 60;
     m_oRVCorrection.SetGeographicCoordinates(fLongitude, fLatitude);
 
     const astro::Extended fDeclinationMinutes = StrToFloat(NormalizeDecimalSeparator(edDeclinationMinutes->Text()));

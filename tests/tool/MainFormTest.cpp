@@ -353,6 +353,41 @@ TEST_F(MainFormTest, ANonNumberShowsTheConversionErrorAndKeepsTheResult)
     EXPECT_EQ(f->edCivilDateDays->Text(), "not touched");
 }
 
+// Two fields that are no numbers: the one read first is the one reported.
+TEST_F(MainFormTest, OfTwoBadFieldsTheOneReadFirstIsReported)
+{
+    TfrmMainForm* f = Open();
+    TypeCivilExample();
+    const struct {
+        TEdit* pFirst;
+        TEdit* pSecond;
+        const char* pcName;
+    } aPairs[] = {{f->edCivilDateMinutes, f->edCivilDateHours, "minutes before hours"},
+                  {f->edCivilDateHours, f->edCivilDateDays, "hours before day"},
+                  {f->edCivilDateDays, f->edLongitudeDegree, "day before longitude"},
+                  {f->edLongitudeDegree, f->edLongitudeMinutes, "longitude degrees before minutes"},
+                  {f->edLongitudeMinutes, f->edLatitudeDegree, "longitude before latitude"},
+                  {f->edLatitudeDegree, f->edLatitudeMinutes, "latitude degrees before minutes"},
+                  {f->edLatitudeMinutes, f->edDeclinationMinutes, "observer before star"},
+                  {f->edDeclinationMinutes, f->edDeclinationDegrees, "declination minutes before degrees"},
+                  {f->edDeclinationDegrees, f->edRightAscensionMinutes, "declination before right ascension"},
+                  {f->edRightAscensionMinutes, f->edRightAscensionHours, "right ascension minutes before hours"},
+                  {f->edRightAscensionHours, f->edRadialVelocity, "star before velocity"}};
+    for (const auto& c : aPairs) {
+        SCOPED_TRACE(c.pcName);
+        const AnsiString sFirst = c.pFirst->Text();
+        const AnsiString sSecond = c.pSecond->Text();
+        m_vMessages.clear();
+        user::Type(c.pFirst, "first");
+        user::Type(c.pSecond, "second");
+        Calculate();
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sText, "'first' is not a valid floating point value");
+        user::Type(c.pFirst, sFirst);
+        user::Type(c.pSecond, sSecond);
+    }
+}
+
 TEST_F(MainFormTest, ADayThatIsNoNumberRaisesTheConversionError)
 {
     TfrmMainForm* f = Open();
@@ -439,6 +474,7 @@ TEST_F(MainFormTest, ARegistryValueOfTheWrongTypeIsShownAndEndsTheStartUp)
     TfrmMainForm* f = Open();
     ASSERT_EQ(m_vMessages.size(), 1u);
     EXPECT_EQ(m_vMessages[0].sText, "Invalid data type for 'LongDeg'");
+    EXPECT_TRUE(f->Visible()) << "the window appears all the same";
     EXPECT_EQ(f->cobTimeZone->ItemIndex(), 1) << "the steps before ran";
     EXPECT_FALSE(f->rabUseCivilDate->Checked()) << "the steps after were skipped";
     EXPECT_EQ(f->edLongitudeDegree->Text(), "10");
