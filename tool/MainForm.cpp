@@ -21,37 +21,33 @@ TLabel* NewLabel(TComponent* pOwner, TWinControl* pParent, const char* pcCaption
     return pLabel;
 }
 
+// A control of kind T in its parent at the given place and tab position.
+template <class T>
+T* NewPlaced(TComponent* pOwner, TWinControl* pParent, int iLeft, int iTop, int iWidth, int iHeight, int iTabOrder)
+{
+    T* pControl = new T(pOwner);
+    pControl->SetParent(pParent);
+    pControl->SetBounds(iLeft, iTop, iWidth, iHeight);
+    pControl->SetTabOrder(iTabOrder);
+    return pControl;
+}
+
 TEdit* NewEdit(TComponent* pOwner, TWinControl* pParent, const char* pcText, int iLeft, int iTop, int iWidth,
                int iHeight, int iTabOrder)
 {
-    TEdit* pEdit = new TEdit(pOwner);
-    pEdit->SetParent(pParent);
-    pEdit->SetBounds(iLeft, iTop, iWidth, iHeight);
+    TEdit* pEdit = NewPlaced<TEdit>(pOwner, pParent, iLeft, iTop, iWidth, iHeight, iTabOrder);
     pEdit->SetText(pcText);
-    pEdit->SetTabOrder(iTabOrder);
     return pEdit;
 }
 
-TGroupBox* NewGroup(TComponent* pOwner, TWinControl* pParent, const char* pcCaption, int iLeft, int iTop,
-                    int iWidth, int iHeight, int iTabOrder)
+// A group box or a button: a placed control with a caption.
+template <class T>
+T* NewCaptioned(TComponent* pOwner, TWinControl* pParent, const char* pcCaption, int iLeft, int iTop, int iWidth,
+                int iHeight, int iTabOrder)
 {
-    TGroupBox* pGroup = new TGroupBox(pOwner);
-    pGroup->SetParent(pParent);
-    pGroup->SetCaption(pcCaption);
-    pGroup->SetBounds(iLeft, iTop, iWidth, iHeight);
-    pGroup->SetTabOrder(iTabOrder);
-    return pGroup;
-}
-
-TBitBtn* NewButton(TComponent* pOwner, TWinControl* pParent, const char* pcCaption, int iLeft, int iTop,
-                   int iWidth, int iHeight, int iTabOrder)
-{
-    TBitBtn* pButton = new TBitBtn(pOwner);
-    pButton->SetParent(pParent);
-    pButton->SetCaption(pcCaption);
-    pButton->SetBounds(iLeft, iTop, iWidth, iHeight);
-    pButton->SetTabOrder(iTabOrder);
-    return pButton;
+    T* pControl = NewPlaced<T>(pOwner, pParent, iLeft, iTop, iWidth, iHeight, iTabOrder);
+    pControl->SetCaption(pcCaption);
+    return pControl;
 }
 
 // The button pictures: 16 x 16 on a background colour that the button keeps transparent.
@@ -135,7 +131,7 @@ TfrmMainForm::~TfrmMainForm() {}
 void TfrmMainForm::CreateControls()
 {
     // Date and time.
-    grbDateAndTime = NewGroup(this, this, "  Date and time  ", 16, 16, 325, 105, 0);
+    grbDateAndTime = NewCaptioned<TGroupBox>(this, this, "  Date and time  ", 16, 16, 325, 105, 0);
     lblDays = NewLabel(this, grbDateAndTime, "dd", 98, 14);
     lblMonth = NewLabel(this, grbDateAndTime, "mm", 130, 14);
     lblYear = NewLabel(this, grbDateAndTime, "yyyy", 162, 14);
@@ -166,12 +162,12 @@ void TfrmMainForm::CreateControls()
     lblH = NewLabel(this, grbDateAndTime, "h)", 296, 74);
 
     // Measured radial velocity.
-    grbRadialVelocity = NewGroup(this, this, "  Measured radial velocity  ", 350, 16, 151, 105, 1);
+    grbRadialVelocity = NewCaptioned<TGroupBox>(this, this, "  Measured radial velocity  ", 350, 16, 151, 105, 1);
     edRadialVelocity = NewEdit(this, grbRadialVelocity, "0", 16, 48, 77, 21, 0);
     lblKmPerSeconds1 = NewLabel(this, grbRadialVelocity, "km/s", 102, 50);
 
     // Observer.
-    grbGeographicCoordinates = NewGroup(this, this, "  Observer's geographic coordinates  ", 16, 136, 209, 105, 2);
+    grbGeographicCoordinates = NewCaptioned<TGroupBox>(this, this, "  Observer's geographic coordinates  ", 16, 136, 209, 105, 2);
     lblDegreeChar = NewLabel(this, grbGeographicCoordinates, "deg", 108, 20);
     lblMinuteChar = NewLabel(this, grbGeographicCoordinates, "min", 162, 20);
     lblLongitude = NewLabel(this, grbGeographicCoordinates, "Longitude", 16, 40);
@@ -182,7 +178,7 @@ void TfrmMainForm::CreateControls()
     edLatitudeMinutes = NewEdit(this, grbGeographicCoordinates, "0", 152, 72, 41, 21, 3);
 
     // Star.
-    grbCoordinatesOfDoublestar = NewGroup(this, this, "  Coordinates of double star  ", 16, 256, 209, 105, 3);
+    grbCoordinatesOfDoublestar = NewCaptioned<TGroupBox>(this, this, "  Coordinates of double star  ", 16, 256, 209, 105, 3);
     lblDegreeOrHours = NewLabel(this, grbCoordinatesOfDoublestar, "hh/deg", 102, 20);
     lblPosMinutes = NewLabel(this, grbCoordinatesOfDoublestar, "min", 164, 20);
     lblRightAscension = NewLabel(this, grbCoordinatesOfDoublestar, "Right ascension", 16, 40);
@@ -193,18 +189,18 @@ void TfrmMainForm::CreateControls()
     edDeclinationMinutes = NewEdit(this, grbCoordinatesOfDoublestar, "0", 152, 72, 41, 21, 3);
 
     // Result.
-    grbResultingVelocity = NewGroup(this, this, "  Corrected radial velocity  ", 280, 192, 185, 105, 6);
+    grbResultingVelocity = NewCaptioned<TGroupBox>(this, this, "  Corrected radial velocity  ", 280, 192, 185, 105, 6);
     edResultingVelocity = NewEdit(this, grbResultingVelocity, "", 24, 36, 105, 21, 0);
     edResultingVelocity->SetEnabled(false);
     edResultingVelocity->SetColor(clBtnFace);
     lblKmPerSeconds2 = NewLabel(this, grbResultingVelocity, "km/s", 144, 40);
 
     // Buttons.
-    btnCalculate = NewButton(this, this, "&Calculate", 252, 144, 97, 25, 4);
+    btnCalculate = NewCaptioned<TBitBtn>(this, this, "&Calculate", 252, 144, 97, 25, 4);
     DrawCalculateGlyph(btnCalculate->Glyph());
-    btnHelp = NewButton(this, this, "&Help", 368, 144, 97, 25, 7);
+    btnHelp = NewCaptioned<TBitBtn>(this, this, "&Help", 368, 144, 97, 25, 7);
     DrawHelpGlyph(btnHelp->Glyph());
-    btnQuit = NewButton(this, this, "&Quit", 320, 328, 97, 25, 5);
+    btnQuit = NewCaptioned<TBitBtn>(this, this, "&Quit", 320, 328, 97, 25, 5);
     DrawQuitGlyph(btnQuit->Glyph());
 
     rabUseCivilDate->OnClick = MakeEvent(this, &TfrmMainForm::rabUseCivilDateClick);
