@@ -19,6 +19,16 @@ void OpenSectionKey(TRegistry& oRegistry, const AnsiString& sSection)
         throw ERegistryException(Format("Failed to open key '%s'", sKey.c_str()));
 }
 
+// Runs fnUse on the registry with the section's key open.
+template <class TUse>
+auto WithSectionKey(const AnsiString& sSection, TUse fnUse)
+{
+    TRegistry oRegistry;
+    oRegistry.RootKey = HKEY_CURRENT_USER;
+    OpenSectionKey(oRegistry, sSection);
+    return fnUse(oRegistry);
+}
+
 }  // namespace
 
 bool CRegistrySettings::SettingExists(const AnsiString& sSection, const AnsiString& sName)
@@ -34,50 +44,32 @@ bool CRegistrySettings::SettingExists(const AnsiString& sSection, const AnsiStri
 double CRegistrySettings::ReadFloatSetting(const AnsiString& sSection, const AnsiString& sName, double fDefault)
 {
     if (!SettingExists(sSection, sName)) return fDefault;
-    TRegistry oRegistry;
-    oRegistry.RootKey = HKEY_CURRENT_USER;
-    OpenSectionKey(oRegistry, sSection);
-    return oRegistry.ReadFloat(sName);
+    return WithSectionKey(sSection, [&](TRegistry& oRegistry) { return oRegistry.ReadFloat(sName); });
 }
 
 bool CRegistrySettings::ReadBoolSetting(const AnsiString& sSection, const AnsiString& sName, bool bDefault)
 {
     if (!SettingExists(sSection, sName)) return bDefault;
-    TRegistry oRegistry;
-    oRegistry.RootKey = HKEY_CURRENT_USER;
-    OpenSectionKey(oRegistry, sSection);
-    return oRegistry.ReadBool(sName);
+    return WithSectionKey(sSection, [&](TRegistry& oRegistry) { return oRegistry.ReadBool(sName); });
 }
 
 int32_t CRegistrySettings::ReadIntegerSetting(const AnsiString& sSection, const AnsiString& sName, int32_t lDefault)
 {
     if (!SettingExists(sSection, sName)) return lDefault;
-    TRegistry oRegistry;
-    oRegistry.RootKey = HKEY_CURRENT_USER;
-    OpenSectionKey(oRegistry, sSection);
-    return oRegistry.ReadInteger(sName);
+    return WithSectionKey(sSection, [&](TRegistry& oRegistry) { return oRegistry.ReadInteger(sName); });
 }
 
 void CRegistrySettings::WriteFloatSetting(const AnsiString& sSection, const AnsiString& sName, double fValue)
 {
-    TRegistry oRegistry;
-    oRegistry.RootKey = HKEY_CURRENT_USER;
-    OpenSectionKey(oRegistry, sSection);
-    oRegistry.WriteFloat(sName, fValue);
+    WithSectionKey(sSection, [&](TRegistry& oRegistry) { oRegistry.WriteFloat(sName, fValue); });
 }
 
 void CRegistrySettings::WriteBoolSetting(const AnsiString& sSection, const AnsiString& sName, bool bValue)
 {
-    TRegistry oRegistry;
-    oRegistry.RootKey = HKEY_CURRENT_USER;
-    OpenSectionKey(oRegistry, sSection);
-    oRegistry.WriteBool(sName, bValue);
+    WithSectionKey(sSection, [&](TRegistry& oRegistry) { oRegistry.WriteBool(sName, bValue); });
 }
 
 void CRegistrySettings::WriteIntegerSetting(const AnsiString& sSection, const AnsiString& sName, int32_t lValue)
 {
-    TRegistry oRegistry;
-    oRegistry.RootKey = HKEY_CURRENT_USER;
-    OpenSectionKey(oRegistry, sSection);
-    oRegistry.WriteInteger(sName, lValue);
+    WithSectionKey(sSection, [&](TRegistry& oRegistry) { oRegistry.WriteInteger(sName, lValue); });
 }
