@@ -4,51 +4,12 @@
 #include <string>
 
 #include "foundation/UtilsClass.h"
+#include "platform/forms/Placing.h"
 #include "platform/forms/ShellApi.h"
 
 TfrmMainForm* frmMainForm = nullptr;
 
 namespace {
-
-// A label at (iLeft, iTop) of its group; its size follows the text.
-TLabel* NewLabel(TComponent* pOwner, TWinControl* pParent, const char* pcCaption, int iLeft, int iTop)
-{
-    TLabel* pLabel = new TLabel(pOwner);
-    pLabel->SetParent(pParent);
-    pLabel->SetCaption(pcCaption);
-    pLabel->SetLeft(iLeft);
-    pLabel->SetTop(iTop);
-    return pLabel;
-}
-
-// A control of kind T in its parent at the given place and tab position.
-template <class T>
-T* NewPlaced(TComponent* pOwner, TWinControl* pParent, int iLeft, int iTop, int iWidth, int iHeight, int iTabOrder)
-{
-    T* pControl = new T(pOwner);
-    pControl->SetParent(pParent);
-    pControl->SetBounds(iLeft, iTop, iWidth, iHeight);
-    pControl->SetTabOrder(iTabOrder);
-    return pControl;
-}
-
-TEdit* NewEdit(TComponent* pOwner, TWinControl* pParent, const char* pcText, int iLeft, int iTop, int iWidth,
-               int iHeight, int iTabOrder)
-{
-    TEdit* pEdit = NewPlaced<TEdit>(pOwner, pParent, iLeft, iTop, iWidth, iHeight, iTabOrder);
-    pEdit->SetText(pcText);
-    return pEdit;
-}
-
-// A group box or a button: a placed control with a caption.
-template <class T>
-T* NewCaptioned(TComponent* pOwner, TWinControl* pParent, const char* pcCaption, int iLeft, int iTop, int iWidth,
-                int iHeight, int iTabOrder)
-{
-    T* pControl = NewPlaced<T>(pOwner, pParent, iLeft, iTop, iWidth, iHeight, iTabOrder);
-    pControl->SetCaption(pcCaption);
-    return pControl;
-}
 
 // The button pictures: 16 x 16 on a background colour that the button keeps transparent.
 const TColor GLYPH_BACKGROUND = RGB(255, 0, 255);
