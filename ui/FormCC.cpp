@@ -1,0 +1,5 @@
+#include "ui/FormCC.h"
+
+TfrmCC* frmCC = nullptr;
+
+TfrmCC::TfrmCC(TComponent* AOwner) : TForm(AOwner) {}

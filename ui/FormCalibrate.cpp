@@ -1,0 +1,5 @@
+#include "ui/FormCalibrate.h"
+
+TfrmCalibration* frmCalibration = nullptr;
+
+TfrmCalibration::TfrmCalibration(TComponent* AOwner) : TForm(AOwner) {}

@@ -1,0 +1,5 @@
+#include "ui/FormConfigurePDM.h"
+
+TfrmConfigurePDM* frmConfigurePDM = nullptr;
+
+TfrmConfigurePDM::TfrmConfigurePDM(TComponent* AOwner) : TForm(AOwner) {}

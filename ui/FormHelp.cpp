@@ -1,0 +1,5 @@
+#include "ui/FormHelp.h"
+
+TfrmHelp* frmHelp = nullptr;
+
+TfrmHelp::TfrmHelp(TComponent* AOwner) : TForm(AOwner) {}

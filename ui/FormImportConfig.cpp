@@ -1,0 +1,5 @@
+#include "ui/FormImportConfig.h"
+
+TfrmImportConfig* frmImportConfig = nullptr;
+
+TfrmImportConfig::TfrmImportConfig(TComponent* AOwner) : TForm(AOwner) {}

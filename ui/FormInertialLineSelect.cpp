@@ -1,0 +1,5 @@
+#include "ui/FormInertialLineSelect.h"
+
+TfrmInertialLineSelect* frmInertialLineSelect = nullptr;
+
+TfrmInertialLineSelect::TfrmInertialLineSelect(TComponent* AOwner) : TForm(AOwner) {}

@@ -1,0 +1,19 @@
+// The main window of Tombasil (being built): the operations that the dialogs call are
+// declared here first; the window's own issue fills in the rest.
+#pragma once
+
+#include "analysis/SpectrumClass.h"
+#include "platform/forms/ExtCtrls.h"
+#include "platform/forms/Forms.h"
+
+class TfrmMain : public TForm {
+public:
+    explicit TfrmMain(TComponent* AOwner);
+
+    void SetMaxWidth(int n);
+    void DrawSpectrum(CSpectrum* pSpectrum, TImage* pImage, bool bOwnGraph, bool bReload);
+    void ShowOrbitalElements();
+    void DrawRVCurve();
+};
+
+extern TfrmMain* frmMain;

@@ -1,0 +1,5 @@
+#include "ui/FormObjectCoordinates.h"
+
+TfrmObjectCoordinates* frmObjectCoordinates = nullptr;
+
+TfrmObjectCoordinates::TfrmObjectCoordinates(TComponent* AOwner) : TForm(AOwner) {}

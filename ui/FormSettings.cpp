@@ -1,0 +1,5 @@
+#include "ui/FormSettings.h"
+
+TfrmSettings* frmSettings = nullptr;
+
+TfrmSettings::TfrmSettings(TComponent* AOwner) : TForm(AOwner) {}
