@@ -4,6 +4,7 @@
 #include "foundation/CubicSplineClass.h"
 #include "foundation/UtilsClass.h"
 #include "platform/system/SysAssert.h"
+#include "platform/system/SysFiles.h"
 #include "platform/system/SysUtils.h"
 
 #include <cmath>
@@ -329,12 +330,8 @@ bool CCrossCorrelation::SaveParameters(const char* cFileName) const
     PutInt32(acBytes + 24, m_lSupportingPointsPerPixel);
     PutInt32(acBytes + 28, m_lCorrelationSpan);
 
-    std::FILE* pFile = std::fopen(cFileName, "wb");
-    if (pFile == nullptr) return false;
-    const bool bWritten = std::fwrite(acBytes, 1, PARAMETER_FILE_SIZE, pFile) == PARAMETER_FILE_SIZE;
-    // A full disk shows at the latest when the buffer is flushed.
-    const bool bClosed = std::fclose(pFile) == 0;
-    return bWritten && bClosed;
+    if (cFileName == nullptr) return false;
+    return sys::WriteWholeFile(cFileName, std::string(reinterpret_cast<const char*>(acBytes), PARAMETER_FILE_SIZE));
 }
 
 bool CCrossCorrelation::LoadParameters(const char* cFileName)

@@ -1,24 +1,18 @@
 #include "analysis/MatrixClass.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "analysis/SpectrumClass.h"
 #include "platform/system/SysAssert.h"
+#include "platform/system/SysFiles.h"
 
 namespace {
 
@@ -120,95 +114,6 @@ bool ReadProjectFile(const char* pcFileName, std::string& sImage)
     return bOk;
 }
 
-bool WriteAll(int iFile, const std::string& sContent)
-{
-    const char* pc = sContent.data();
-    size_t uLeft = sContent.size();
-    while (uLeft > 0) {
-        const ssize_t lWritten = ::write(iFile, pc, uLeft);
-        if (lWritten < 0 && errno == EINTR) continue;
-        if (lWritten <= 0) return false;
-        pc += lWritten;
-        uLeft -= static_cast<size_t>(lWritten);
-    }
-    return true;
-}
-
-// The file a path names after its symbolic links, also where a link names a file that
-// does not exist yet (it is created there). False for a loop of links.
-bool FollowLinks(const char* pcFileName, std::string& sTarget)
-{
-    sTarget = pcFileName;
-    struct stat oStat;
-    for (int i = 0; i < 40; i++) {
-        if (::lstat(sTarget.c_str(), &oStat) != 0 || !S_ISLNK(oStat.st_mode)) return true;
-        char* pcResolved = ::realpath(sTarget.c_str(), NULL);
-        if (pcResolved != NULL) {
-            sTarget = pcResolved;
-            std::free(pcResolved);
-            return true;
-        }
-        char acLink[4096];
-        const ssize_t lLength = ::readlink(sTarget.c_str(), acLink, sizeof acLink);
-        if (lLength <= 0 || static_cast<size_t>(lLength) >= sizeof acLink) return false;
-        std::string sLink(acLink, static_cast<size_t>(lLength));
-        const size_t uSlash = sTarget.find_last_of('/');
-        if (sLink[0] != '/' && uSlash != std::string::npos) sLink = sTarget.substr(0, uSlash + 1) + sLink;
-        sTarget = sLink;
-    }
-    return false;
-}
-
-// Writes sContent as the file pcFileName: in full to a new file of the same folder,
-// flushed to the disk, then renamed over the old file. On any failure the temporary
-// file is removed and an existing file keeps its former content.
-bool ReplaceFile(const char* pcFileName, const std::string& sContent)
-{
-    // A symbolic link keeps pointing to the project: the file it names is replaced.
-    std::string sTarget;
-    if (!FollowLinks(pcFileName, sTarget)) return false;
-
-    struct stat oStat;
-    mode_t uMode;
-    if (::stat(sTarget.c_str(), &oStat) == 0) {
-        // Only a regular file we may write is replaced (a read-only project stays, a
-        // device or folder is no project).
-        if (!S_ISREG(oStat.st_mode) || ::access(sTarget.c_str(), W_OK) != 0) return false;
-        uMode = oStat.st_mode & 07777;
-    } else {
-        const mode_t uMask = ::umask(0);
-        ::umask(uMask);
-        uMode = 0666 & ~uMask;
-    }
-
-    const size_t uSlash = sTarget.find_last_of('/');
-    const std::string sFolder =
-        uSlash == std::string::npos ? std::string(".") : (uSlash == 0 ? std::string("/") : sTarget.substr(0, uSlash));
-    std::string sTemporary = sFolder + "/.TombasilSave-XXXXXX";
-    const int iFile = ::mkstemp(&sTemporary[0]);
-    if (iFile < 0) return false;
-
-    bool bOk = WriteAll(iFile, sContent);
-    if (bOk) {
-        ::fchmod(iFile, uMode);  // best effort: some file systems keep their own modes
-        // Write errors of the device show up here at the latest.
-        if (::fsync(iFile) != 0 && errno != EINVAL) bOk = false;
-    }
-    if (::close(iFile) != 0) bOk = false;
-    if (bOk && std::rename(sTemporary.c_str(), sTarget.c_str()) != 0) bOk = false;
-    if (!bOk) {
-        ::unlink(sTemporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const int iFolder = ::open(sFolder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (iFolder >= 0) {
-        ::fsync(iFolder);
-        ::close(iFolder);
-    }
-    return true;
-}
-
 // --- text exports ----------------------------------------------------------------------
 
 // printf formatting of the C run time (the point as decimal separator, as "%f" writes
@@ -236,21 +141,19 @@ AnsiString FormatText(const char* pcFormat, ...)
     return sText;
 }
 
-// Creates or truncates a text export; lines are ended by the caller with CR LF.
-bool OpenExport(std::ofstream& oFile, const char* pcFileName)
+// A text export is built in memory and saved when it is complete, so that a failed write
+// leaves the former file (or none) instead of a cut one. Lines are ended by the caller
+// with CR LF.
+bool OpenExport(std::ostringstream& oFile, const char* pcFileName)
 {
-    if (pcFileName == NULL) return false;
-    oFile.open(pcFileName, std::ios::out | std::ios::binary | std::ios::trunc);
-    return oFile.is_open();
+    (void)oFile;
+    return pcFileName != NULL;
 }
 
-// Flushes and closes; false when any write or the close failed (disk full, I/O error).
-bool CloseExport(std::ofstream& oFile)
+// Saves the export; false when the file cannot be created or written (disk full, I/O error).
+bool CloseExport(const std::ostringstream& oFile, const char* pcFileName)
 {
-    oFile.flush();
-    const bool bWritten = oFile.good();
-    oFile.close();
-    return bWritten && !oFile.fail();
+    return sys::WriteWholeFile(pcFileName, oFile.str());
 }
 
 const char DUMP_FIRST_CELL[] = "              ;";  // 14 blanks and the separator
@@ -557,7 +460,7 @@ bool CMatrix::SaveMatrix(const char* cFileName)
     if (!oLines) return false;
     sImage += oLines.str();
 
-    if (!ReplaceFile(cFileName, sImage)) return false;
+    if (!sys::WriteWholeFile(cFileName, sImage)) return false;
     m_bIsSaved = true;
     return true;
 }
@@ -648,7 +551,7 @@ bool CMatrix::LoadMatrix(const char* cFileName)
 
 bool CMatrix::DumpMatrix(const char* cFileName) const
 {
-    std::ofstream oFile;
+    std::ostringstream oFile(std::ios::out | std::ios::binary);
     if (!OpenExport(oFile, cFileName)) return false;
 
     long lMin, lMax;
@@ -697,12 +600,12 @@ bool CMatrix::DumpMatrix(const char* cFileName) const
         }
         oFile << sLine << "\r\n";
     }
-    return CloseExport(oFile);
+    return CloseExport(oFile, cFileName);
 }
 
 bool CMatrix::ExportResults(double fThreshold, const char* cFileName) const
 {
-    std::ofstream oFile;
+    std::ostringstream oFile(std::ios::out | std::ios::binary);
     if (!OpenExport(oFile, cFileName)) return false;
     const long lRows = static_cast<long>(m_vMeasurementRow.size());
     if (lRows > 0) {
@@ -719,7 +622,7 @@ bool CMatrix::ExportResults(double fThreshold, const char* cFileName) const
         }
         WriteResultLine(lBegin, lRows - 1, fGroupDate, oFile);
     }
-    return CloseExport(oFile);
+    return CloseExport(oFile, cFileName);
 }
 
 void CMatrix::WriteResultLine(long lBegin, long lEnd, double fJulianDate, std::ostream& oOutput) const

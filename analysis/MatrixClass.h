@@ -85,10 +85,9 @@ public:
     void InsertMeasurementRow(SMeasurementRow sRow);
 
     // --- project file ---
-    // Writes the table, its coordinates and its laboratory line list. The file is written
-    // in full under a temporary name in the same folder and then renamed over the old one,
-    // so a failed save leaves the previous file as it was. False, with the saved flag
-    // unchanged, when the file cannot be created or written.
+    // Writes the table, its coordinates and its laboratory line list through
+    // sys::WriteWholeFile (as a rule a failed save leaves the previous file as it was).
+    // False, with the saved flag unchanged, when the file cannot be created or written.
     bool SaveMatrix(const char* cFileName);
     // Reads and checks the whole file first; only a complete, consistent file replaces
     // rows, coordinates and line list. False, with the table unchanged, otherwise.

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <locale.h>
 #include <new>
-#include <sys/stat.h>
 
 #include "platform/system/SysAssert.h"
+#include "platform/system/SysFiles.h"
 
 namespace {
 
@@ -37,17 +37,11 @@ private:
 };
 
 // Opens a text file for reading. The newline translation is done by ReadLine, so the
-// file is opened untranslated; a folder is no file to read.
+// file is opened untranslated; only a regular file is read (a folder, a device or a pipe
+// counts as a file that cannot be opened).
 FILE* OpenForReading(const char* pcFilePathAndName)
 {
-    FILE* pFile = std::fopen(pcFilePathAndName, "rb");
-    if (pFile == NULL) return NULL;
-    struct stat oStat;
-    if (fstat(fileno(pFile), &oStat) == 0 && S_ISDIR(oStat.st_mode)) {
-        std::fclose(pFile);
-        return NULL;
-    }
-    return pFile;
+    return sys::OpenRegularFile(pcFilePathAndName);
 }
 
 // One line read into a buffer of CSV_BUFFER_SIZE characters: at most
@@ -265,24 +259,21 @@ void CCSVFile::MergeConsecutiveSeparators(bool bMerge, char* pcRow, const char* 
 int CCSVFile::WriteColumns(const char* pcFilePathAndName, long lRows, const char* pcSeparator,
                            const std::vector<const double*>& vColumns)
 {
-    // Line ends are written as CR LF explicitly, so the file is opened untranslated.
-    FILE* out = std::fopen(pcFilePathAndName, "wb");
-    if (out == NULL) return -1;
+    // Line ends are written as CR LF explicitly. The text is saved in one go when it is
+    // complete, so a failed write leaves the former file (or none).
+    if (pcFilePathAndName == NULL) return -1;
     const size_t nSeparator = std::strlen(pcSeparator);
-    bool bWritten = true;
+    std::string sText;
     char acNumber[512];
-    for (long r = 0; r < lRows && bWritten; ++r) {
+    for (long r = 0; r < lRows; ++r) {
         for (size_t c = 0; c < vColumns.size(); ++c) {
-            if (c > 0 && std::fwrite(pcSeparator, 1, nSeparator, out) != nSeparator) bWritten = false;
+            if (c > 0) sText.append(pcSeparator, nSeparator);
             // Six decimals with a point, as "%f" of the C locale writes them.
             const std::to_chars_result oResult =
                 std::to_chars(acNumber, acNumber + sizeof(acNumber), vColumns[c][r], std::chars_format::fixed, 6);
-            const size_t nNumber = static_cast<size_t>(oResult.ptr - acNumber);
-            if (std::fwrite(acNumber, 1, nNumber, out) != nNumber) bWritten = false;
+            sText.append(acNumber, static_cast<size_t>(oResult.ptr - acNumber));
         }
-        if (std::fwrite("\r\n", 1, 2, out) != 2) bWritten = false;
+        sText += "\r\n";
     }
-    // A full disk shows only when the buffer is flushed.
-    if (std::fclose(out) != 0) bWritten = false;
-    return bWritten ? 0 : -1;
+    return sys::WriteWholeFile(pcFilePathAndName, sText) ? 0 : -1;
 }

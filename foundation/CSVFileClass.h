@@ -1,6 +1,7 @@
 // Reads columns of numbers or single text fields from line-oriented text files,
 // cut at separator characters or at fixed character positions, and writes columns
-// of numbers. Every call opens the file, does its work and closes it again.
+// of numbers. Every call opens the file, does its work and closes it again. Only a regular
+// file is read: a folder, a device or a pipe counts as a file that cannot be opened.
 #pragma once
 
 #include <cstdio>
@@ -63,7 +64,7 @@ public:
     // With bMerge reduces every run of equal consecutive mask characters to one.
     void MergeConsecutiveSeparators(bool bMerge, char* pcRow, const char* pcMask);
 
-    // Creates or truncates the file and writes lRows lines; line r holds
+    // Saves the file (sys::WriteWholeFile) with lRows lines; line r holds
     // vColumns[0][r], vColumns[1][r], ... formatted "%f", joined by pcSeparator and
     // ended by CR LF. Each column holds at least lRows values. 0, or -1 when the file
     // cannot be created or written.

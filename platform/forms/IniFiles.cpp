@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "SettingsFileIO.h"
+#include "platform/system/SysFiles.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ AnsiString TIniFile::ReadString(const AnsiString& sSection, const AnsiString& sI
                                 const AnsiString& sDefault) const {
     std::string sContent;
     AnsiString sResult = sDefault;
-    if (settingsio::ReadWholeFile(m_sFileName, sContent)) {
+    if (sys::ReadWholeFile(m_sFileName, sContent)) {
         const std::vector<AnsiString> vLines = SplitLines(sContent);
         long lEnd = -1;
         const long lSection = FindSection(vLines, sSection, lEnd);
@@ -133,7 +133,7 @@ void TIniFile::WriteString(const AnsiString& sSection, const AnsiString& sIdent,
     AnsiString sText = sValue.substr(0, sValue.find_first_of("\r\n"));
     std::string sContent;
     std::vector<AnsiString> vLines;
-    if (settingsio::ReadWholeFile(m_sFileName, sContent)) vLines = SplitLines(sContent);
+    if (sys::ReadWholeFile(m_sFileName, sContent)) vLines = SplitLines(sContent);
 
     long lEnd = -1;
     const long lSection = FindSection(vLines, sSection, lEnd);
@@ -157,7 +157,7 @@ void TIniFile::WriteString(const AnsiString& sSection, const AnsiString& sIdent,
 
     std::string sOut;
     for (const AnsiString& sLine : vLines) sOut += sLine + "\r\n";
-    if (!settingsio::ReplaceFile(m_sFileName, sOut))
+    if (!sys::WriteWholeFile(m_sFileName, sOut))
         throw EIniFileException(Format("Unable to write to %s", m_sFileName.c_str()));
 }
 

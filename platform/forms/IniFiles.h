@@ -6,12 +6,14 @@
 // double quotes loses them. A value comes back with at most 2047 characters. Each call reads
 // the file anew (nothing is cached); a missing file gives the defaults and the first write
 // creates it. A write keeps every other line of the file as it was, ends lines with CR LF
-// and replaces the file in one step, so that a crash never leaves half a file.
+// and is saved through sys::WriteWholeFile: as a rule replaced in one step, so that a crash
+// never leaves half a file.
 #pragma once
 
 #include "platform/system/SysUtils.h"
 
-// A write that the system refused (read-only file or folder, full disk, ...).
+// A write that the system refused (read-only file, a new file in a read-only folder, full
+// disk, ...).
 class EIniFileException : public Exception {
 public:
     using Exception::Exception;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SettingsFileIO.h"
+#include "platform/system/SysFiles.h"
 
 // The store file, one section per key:
 //   [Software\Orlimbex\Settings]
@@ -94,7 +95,7 @@ bool ParseValue(const AnsiString& sLine, SValue& oValue) {
 SStore LoadStore() {
     SStore oStore;
     std::string sContent;
-    if (!settingsio::ReadWholeFile(TRegistry::StoreFileName(), sContent)) return oStore;
+    if (!sys::ReadWholeFile(TRegistry::StoreFileName(), sContent)) return oStore;
     SKey* pKey = nullptr;
     size_t uStart = 0;
     while (uStart < sContent.size()) {
@@ -156,7 +157,7 @@ bool SaveStore(const SStore& oStore) {
             sOut += '\n';
         }
     }
-    return settingsio::ReplaceFile(sFile, sOut);
+    return sys::WriteWholeFile(sFile, sOut);
 }
 
 // Names in the store are single lines.

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <vector>
 
 #include "QtCanvas.h"
+#include "platform/system/SysFiles.h"
 
 // ---------------------------------------------------------------------------------------------
 // Colours
@@ -175,19 +175,19 @@ void TBitmap::SaveToFile(const AnsiString& sFileName) const {
         for (std::uint32_t p = uWidth * 3; p < uRowBytes; ++p) v.push_back(0);
     }
 
-    std::FILE* pFile = std::fopen(sFileName.c_str(), "wb");
-    if (pFile == nullptr) throw EInOutError(Format("Cannot create file \"%s\"", sFileName.c_str()));
-    const bool bWritten = std::fwrite(v.data(), 1, v.size(), pFile) == v.size();
-    const bool bClosed = std::fclose(pFile) == 0;
-    if (!bWritten || !bClosed) throw EInOutError(Format("Cannot write file \"%s\"", sFileName.c_str()));
+    if (!sys::WriteWholeFile(sFileName, std::string(v.begin(), v.end())))
+        throw EInOutError(Format("Cannot write file \"%s\"", sFileName.c_str()));
 }
 
 void TBitmap::LoadFromFile(const AnsiString& sFileName) {
-    std::ifstream oFile(sFileName, std::ios::binary);
-    if (!oFile) throw EInOutError(Format("Cannot open file \"%s\"", sFileName.c_str()));
-    std::vector<unsigned char> v((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
+    // Only a regular file is a bitmap file; anything else reads as a missing one.
+    std::string sContent;
+    if (!sys::ReadWholeFile(sFileName, sContent))
+        throw EInOutError(Format("Cannot open file \"%s\"", sFileName.c_str()));
+    const unsigned char* v = reinterpret_cast<const unsigned char*>(sContent.data());
+    const size_t uSize = sContent.size();
     const EInvalidGraphic oInvalid("Bitmap image is not valid");
-    if (v.size() < static_cast<size_t>(BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE) || v[0] != 'B' || v[1] != 'M')
+    if (uSize < static_cast<size_t>(BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE) || v[0] != 'B' || v[1] != 'M')
         throw oInvalid;
     const std::uint32_t uOffset = GetU32(&v[10]);
     const unsigned char* pInfo = &v[BMP_FILE_HEADER_SIZE];
@@ -202,8 +202,9 @@ void TBitmap::LoadFromFile(const AnsiString& sFileName) {
     const bool bTopDown = iRawHeight < 0;
     const long long lHeight = bTopDown ? -static_cast<long long>(iRawHeight) : iRawHeight;
     const long long lRowBytes = ((static_cast<long long>(iWidth) * (uBits / 8)) + 3) & ~3LL;
-    // The pixels must lie within the file; this also bounds the picture's size.
-    if (uOffset > v.size() || lRowBytes * lHeight > static_cast<long long>(v.size() - uOffset)) throw oInvalid;
+    // The pixels must lie within the file; this also bounds the picture's size. Divided, not
+    // multiplied: the product of two huge sizes passes any bound once it overflows.
+    if (uOffset > uSize || lHeight > static_cast<long long>(uSize - uOffset) / lRowBytes) throw oInvalid;
 
     QImage oNew(iWidth, static_cast<int>(lHeight), QImage::Format_RGB32);
     if (oNew.isNull()) throw std::bad_alloc();

@@ -201,11 +201,12 @@ public:
     // Copies size and picture of another bitmap.
     void Assign(const TBitmap& oSource);
 
-    // Writes a 24-bit bottom-up Windows BMP; raises EInOutError when the file cannot be
-    // created or written.
+    // Writes a 24-bit bottom-up Windows BMP (sys::WriteWholeFile); raises EInOutError when
+    // the file cannot be created or written.
     void SaveToFile(const AnsiString& sFileName) const;
     // Reads a 24- or 32-bit uncompressed Windows BMP; raises EInOutError when the file cannot
-    // be opened and EInvalidGraphic when it is no such bitmap. The bitmap is unchanged then.
+    // be opened (anything but a regular file included) and EInvalidGraphic when it is no such
+    // bitmap. The bitmap is unchanged then.
     void LoadFromFile(const AnsiString& sFileName);
 
     // Runs after every change of the picture or its size (a window showing the bitmap

@@ -3,10 +3,9 @@
 #include <QImage>
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "QtCanvas.h"
+#include "platform/system/SysFiles.h"
 
 extern "C" {
 #include <jpeglib.h>
@@ -114,15 +113,15 @@ bool TJPEGImage::LoadFromMemory(const unsigned char* pData, std::size_t uSize) {
 }
 
 bool TJPEGImage::LoadFromFile(const AnsiString& sFileName) {
-    std::ifstream oFile(sFileName, std::ios::binary);
-    if (!oFile) {
+    // Only a regular file is a picture file; anything else reads as a missing one.
+    std::string sData;
+    if (!sys::ReadWholeFile(sFileName, sData)) {
         m_iWidth = m_iHeight = 0;
         m_vRgb.clear();
         m_sLastError = Format("Cannot open file \"%s\"", sFileName.c_str());
         return false;
     }
-    const std::vector<unsigned char> vData((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
-    return LoadFromMemory(vData.data(), vData.size());
+    return LoadFromMemory(reinterpret_cast<const unsigned char*>(sData.data()), sData.size());
 }
 
 void TJPEGImage::AssignTo(TBitmap* pBitmap) const {

@@ -15,6 +15,7 @@
 #include "analysis/CrossCorrelationClass.h"
 #include "analysis/SpectrumClass.h"
 #include "platform/system/SysUtils.h"
+#include "tests/FileSizeLimit.h"
 
 namespace {
 
@@ -251,11 +252,16 @@ TEST(CrossCorrelation, ShortOrMissingParameterFileChangesNothingAndFailedSaveIsR
     EXPECT_EQ(s, 4);
 
     EXPECT_FALSE(oCC.SaveParameters(TempPath("no_such_folder/p.bin").c_str()));
-    // A device that takes no byte: the write itself fails.
-    if (std::FILE* pFull = std::fopen("/dev/full", "wb")) {
-        std::fclose(pFull);
-        EXPECT_FALSE(oCC.SaveParameters("/dev/full"));
+    // A write that fails half-way (a full disk) is reported and keeps the former file.
+    ASSERT_TRUE(oCC.SaveParameters(sPath.c_str()));
+    const std::vector<unsigned char> vFormer = ReadBytes(sPath);
+    oCC.SetParameters(6.0, 7.0, 8, 9, 10.0);
+    {
+        const CFileSizeLimit oLimit(16);
+        if (!oLimit.IsSet()) GTEST_SKIP() << "no file-size limit can be set here";
+        EXPECT_FALSE(oCC.SaveParameters(sPath.c_str()));
     }
+    EXPECT_EQ(ReadBytes(sPath), vFormer);
 }
 
 TEST(CrossCorrelationDeathTest, ComputeNeedsSpectrumAndTemplate)

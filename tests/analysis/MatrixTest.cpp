@@ -23,6 +23,7 @@
 #include "analysis/MatrixClass.h"
 #include "analysis/RadialVelocityClass.h"
 #include "analysis/SpectrumClass.h"
+#include "tests/FileSizeLimit.h"
 
 namespace {
 
@@ -894,9 +895,19 @@ TEST(MatrixExport, ExportsReportFailures)
     const std::string sMissing = std::string(TEST_OUTPUT_DIR) + "/no-such-folder/out.txt";
     EXPECT_FALSE(oMatrix.DumpMatrix(sMissing.c_str()));
     EXPECT_FALSE(oMatrix.ExportResults(0.2, sMissing.c_str()));
-    if (access("/dev/full", W_OK) == 0) {  // every write there fails with "no space"
-        EXPECT_FALSE(oMatrix.DumpMatrix("/dev/full"));
-        EXPECT_FALSE(oMatrix.ExportResults(0.2, "/dev/full"));
+    // A write that fails half-way (a full disk) is reported and keeps the former file.
+    const std::string sDump = OutputPath("-dump.txt"), sResults = OutputPath("-results.txt");
+    ASSERT_TRUE(oMatrix.DumpMatrix(sDump.c_str()));
+    ASSERT_TRUE(oMatrix.ExportResults(0.2, sResults.c_str()));
+    const std::string sFormerDump = ReadBytes(sDump), sFormerResults = ReadBytes(sResults);
+    for (int i = 0; i < 200; i++) oMatrix.InsertMeasurementRow(Row(20.0 + i, 2.0 + i, {Cell(0, i)}));
+    {
+        const CFileSizeLimit oLimit(1024);
+        ASSERT_TRUE(oLimit.IsSet());
+        EXPECT_FALSE(oMatrix.DumpMatrix(sDump.c_str()));
+        EXPECT_FALSE(oMatrix.ExportResults(0.2, sResults.c_str()));
     }
+    EXPECT_EQ(ReadBytes(sDump), sFormerDump);
+    EXPECT_EQ(ReadBytes(sResults), sFormerResults);
     EXPECT_FALSE(oMatrix.IsSaved());
 }

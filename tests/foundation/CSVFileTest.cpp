@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/CSVFileClass.h"
+#include "tests/FileSizeLimit.h"
 
 namespace {
 
@@ -418,14 +419,19 @@ TEST(CSVFile, WrittenColumnsReadBack)
     }
 }
 
-TEST(CSVFile, AFailedWriteIsReported)
+// A write that fails half-way (the disk is full) is reported and leaves the former file.
+TEST(CSVFile, AFailedWriteIsReportedAndKeepsTheFormerFile)
 {
-    std::FILE* pFull = std::fopen("/dev/full", "wb");
-    if (pFull == NULL) GTEST_SKIP() << "no /dev/full here";
-    std::fclose(pFull);
+    const std::string sPath = WriteFile("the former export\r\n");
     const std::vector<double> v(100000, 1.0);
     CCSVFile oFile;
-    EXPECT_EQ(oFile.WriteColumns("/dev/full", 100000, ";", {v.data()}), -1);
+    {
+        const CFileSizeLimit oLimit(4096);
+        if (!oLimit.IsSet()) GTEST_SKIP() << "no file-size limit can be set here";
+        EXPECT_EQ(oFile.WriteColumns(sPath.c_str(), 100000, ";", {v.data()}), -1);
+    }
+    EXPECT_EQ(ReadBytes(sPath), "the former export\r\n");
+    EXPECT_EQ(oFile.WriteColumns(MISSING_FILE, 1, ";", {v.data()}), -1);
 }
 
 using CSVFileDeathTest = testing::Test;

@@ -13,6 +13,7 @@
 #include "platform/graphics/GuiApplication.h"
 #include "platform/graphics/QtCanvas.h"
 #include "platform/graphics/RecordingCanvas.h"
+#include "tests/FileSizeLimit.h"
 
 namespace {
 
@@ -298,11 +299,17 @@ TEST(BitmapFile, BadFilesRaiseAndLeaveTheBitmapAsItWas) {
     std::vector<unsigned char> vPaletted = vGood;
     vPaletted[28] = 8;
     const std::vector<unsigned char> vText = {'h', 'e', 'l', 'l', 'o'};
+    // 54 bytes whose width and height of 2^31 - 1 at 32 bits overflow their product.
+    std::vector<unsigned char> vOverflowingSize = {0x42, 0x4d, 0x36, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                   0x36, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0xff, 0xff,
+                                                   0xff, 0x7f, 0xff, 0xff, 0xff, 0x7f, 0x01, 0x00, 0x20, 0x00};
+    vOverflowingSize.resize(54, 0);
     struct {
         const char* pcName;
         const std::vector<unsigned char>* pvBytes;
     } const aCases[] = {{"truncated", &vTruncated}, {"huge width", &vHugeWidth}, {"compressed", &vCompressed},
-                        {"8 bits", &vPaletted}, {"not a bitmap", &vText}};
+                        {"8 bits", &vPaletted}, {"not a bitmap", &vText},
+                        {"size overflowing its product", &vOverflowingSize}};
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pcName);
         const std::string sFile = OutputFile("bad.bmp");
@@ -316,6 +323,21 @@ TEST(BitmapFile, BadFilesRaiseAndLeaveTheBitmapAsItWas) {
     TBitmap oBitmap;
     EXPECT_THROW(oBitmap.LoadFromFile(OutputFile("no-such.bmp")), EInOutError);
     EXPECT_THROW(oGood.SaveToFile(OutputFile("no-such-folder/chart.bmp")), EInOutError);
+}
+
+// A save that fails half-way (a full disk) raises and keeps the former file.
+TEST(BitmapFile, AFailedSaveRaisesAndKeepsTheFormerFile) {
+    const std::string sFile = OutputFile("chart.bmp");
+    TBitmap oSmall(2, 2);
+    oSmall.SaveToFile(sFile);
+    const std::vector<unsigned char> vFormer = ReadBytes(sFile);
+    TBitmap oLarge(200, 100);
+    {
+        const CFileSizeLimit oLimit(4096);
+        ASSERT_TRUE(oLimit.IsSet());
+        EXPECT_THROW(oLarge.SaveToFile(sFile), EInOutError);
+    }
+    EXPECT_EQ(ReadBytes(sFile), vFormer);
 }
 
 TEST(Image, ControlSizeIsApartFromTheBitmapAndARecordingCanvasCanStandIn) {
