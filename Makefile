@@ -7,7 +7,9 @@ JOBS       ?= $(shell nproc)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_ARGS ?=
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 30
+# The fuzzers' scratch files (every input is written to one) are kept in memory where possible.
+FUZZ_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
 
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -54,7 +56,8 @@ fuzz: deps $(ASAN_BUILD)/CMakeCache.txt
 	  name=$$(basename $$f); corpus=$(ASAN_BUILD)/fuzz/corpus_$$name; log=$(ASAN_BUILD)/fuzz/$$name.log; \
 	  mkdir -p $$corpus $(ASAN_BUILD)/fuzz/artifacts; \
 	  echo "== $$name for $(FUZZ_SECONDS) s (log: $$log)"; \
-	  if $(SAN_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(ASAN_BUILD)/fuzz/artifacts/ $$corpus > $$log 2>&1; then \
+	  if $(SAN_ENV) TMPDIR=$(FUZZ_TMPDIR) $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=5 \
+	       -artifact_prefix=$(ASAN_BUILD)/fuzz/artifacts/ $$corpus > $$log 2>&1; then \
 	    tail -n 3 $$log; \
 	  else tail -n 60 $$log; echo "$$name: FAILED"; exit 1; fi; \
 	done

@@ -110,8 +110,11 @@ void Exercise(CMatrix& oMatrix)
     }
     // The exports walk the whole key range; keep them to tables of sensible size.
     if (lRange <= 4096 && lRows <= 4096) {
-        Check(oMatrix.DumpMatrix("/dev/null"), "dump failed");
-        Check(oMatrix.ExportResults(0.2, "/dev/null"), "results failed");
+        // Exports are saved to regular files only (never to a device).
+        const std::string sExport = ScratchPath() + ".txt";
+        Check(oMatrix.DumpMatrix(sExport.c_str()), "dump failed");
+        Check(oMatrix.ExportResults(0.2, sExport.c_str()), "results failed");
+        ::unlink(sExport.c_str());
     }
     if (lRows > 0) {
         oMatrix.ClearCell(0, 0);

@@ -38,6 +38,15 @@ extern "C" void JpegOutputMessage(j_common_ptr pInfo) {
     (*pInfo->err->format_message)(pInfo, pError->acMessage);
 }
 
+// A picture libjpeg has to warn about is refused anyway, so the first warning ends the
+// decoding: a cut-off file whose header claims millions of pixels is not decoded in full.
+// Trace messages (a level of 0 or more) are dropped.
+extern "C" void JpegEmitMessage(j_common_ptr pInfo, int iLevel) {
+    if (iLevel >= 0) return;
+    JpegOutputMessage(pInfo);
+    std::longjmp(reinterpret_cast<SJpegError*>(pInfo->err)->Return, 1);
+}
+
 struct SDecoded {
     int iWidth = 0;
     int iHeight = 0;
@@ -50,6 +59,7 @@ bool DecodeJpeg(const unsigned char* pData, unsigned long uSize, SDecoded* pOut,
     oInfo.err = jpeg_std_error(&pError->Manager);
     pError->Manager.error_exit = JpegErrorExit;
     pError->Manager.output_message = JpegOutputMessage;
+    pError->Manager.emit_message = JpegEmitMessage;
     pError->acMessage[0] = '\0';
     if (setjmp(pError->Return) != 0) {
         jpeg_destroy_decompress(&oInfo);
@@ -71,15 +81,17 @@ bool DecodeJpeg(const unsigned char* pData, unsigned long uSize, SDecoded* pOut,
     const unsigned long uRowBytes = static_cast<unsigned long>(oInfo.output_width) * 3;
     pOut->iWidth = static_cast<int>(oInfo.output_width);
     pOut->iHeight = static_cast<int>(oInfo.output_height);
-    pOut->vRgb.assign(uRowBytes * oInfo.output_height, 0);
+    // Rows are added as they are decoded: a cut-off file whose header claims a huge picture
+    // ends at its first missing row, before the memory of the whole picture is taken.
+    pOut->vRgb.clear();
     while (oInfo.output_scanline < oInfo.output_height) {
+        pOut->vRgb.resize(uRowBytes * (oInfo.output_scanline + 1));
         JSAMPROW pRow = &pOut->vRgb[uRowBytes * oInfo.output_scanline];
         jpeg_read_scanlines(&oInfo, &pRow, 1);
     }
     jpeg_finish_decompress(&oInfo);
-    const long lWarnings = pError->Manager.num_warnings;
     jpeg_destroy_decompress(&oInfo);
-    return lWarnings == 0;
+    return true;
 }
 
 }  // namespace

@@ -96,11 +96,19 @@ TEST(JpegImage, BadDataReportsFailureWithoutAborting) {
     vBadMarker[3] = 0x00;  // the second marker is no marker
     const std::vector<unsigned char> vHeaderOnly(vJpeg.begin(), vJpeg.begin() + 20);
     const std::vector<unsigned char> vText = {'n', 'o', ' ', 'j', 'p', 'e', 'g'};
+    // The cut-off picture's frame header (after SOI and the JFIF segment) claims 8000 x 8000.
+    std::vector<unsigned char> vCutHuge = vCut;
+    for (size_t i = 0; i + 8 < vCutHuge.size(); ++i)
+        if (vCutHuge[i] == 0xFF && vCutHuge[i + 1] == 0xC0) {
+            vCutHuge[i + 5] = vCutHuge[i + 7] = 8000 >> 8;
+            vCutHuge[i + 6] = vCutHuge[i + 8] = 8000 & 0xFF;
+            break;
+        }
     struct {
         const char* pcName;
         const std::vector<unsigned char>* pvData;
     } const aCases[] = {{"cut in half", &vCut}, {"broken marker", &vBadMarker}, {"header only", &vHeaderOnly},
-                        {"text", &vText}};
+                        {"text", &vText}, {"cut off, claiming 8000 x 8000 pixels", &vCutHuge}};
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pcName);
         TJPEGImage oJpeg;
