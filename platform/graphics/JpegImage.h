@@ -9,9 +9,9 @@
 class TJPEGImage {
 public:
     // Decode a JPEG file or a JPEG in memory. A file that cannot be read (anything but a
-    // regular file included) or holds no sound
-    // JPEG (also one libjpeg had to warn about, such as a cut-off file) gives false, the
-    // reason in LastError() and an empty picture; nothing aborts.
+    // regular file included) or holds no sound JPEG (also one libjpeg had to warn about,
+    // such as a cut-off file) gives false, the reason in LastError() and an empty picture;
+    // nothing aborts.
     bool LoadFromFile(const AnsiString& sFileName);
     bool LoadFromMemory(const unsigned char* pData, std::size_t uSize);
 
