@@ -45,10 +45,10 @@ bool IsQuick(long k, long s, double fAccuracy)
 {
     if (k < 1 || s < 0 || !(fAccuracy > 0.0)) return true;  // refused before any work
     const double m = static_cast<double>(k) * (SAMPLES - 1) + 1;
-    if (m > 2e5) return false;
-    if ((2.0 * s + 1.0) * std::fmax(m - 2.0 * s, 0.0) > 2e6) return false;
+    if (m > 5e4) return false;
+    if ((2.0 * s + 1.0) * std::fmax(m - 2.0 * s, 0.0) > 5e5) return false;
     const double fVelocityRange = 2.0 * s * SAMPLE_VELOCITY / static_cast<double>(k);
-    return fVelocityRange / fAccuracy <= 1e6;
+    return fVelocityRange / fAccuracy <= 2e5;
 }
 
 bool SameArray(const CMeasuredDataArray& a, const CMeasuredDataArray& b)
