@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <utility>
@@ -27,6 +28,10 @@ inline AnsiString FromQt(const QString& s) {
 QString CaptionWithoutAccelerator(const AnsiString& sCaption);
 
 QColor ToQColor(TColor cColor);
+
+// The bitmap as a picture whose background is transparent: every pixel of the colour of its
+// bottom-left pixel (button glyphs, window icons). A null picture for an empty bitmap.
+QPixmap PictureWithTransparentBackground(const TBitmap& oBitmap);
 
 // Creates the widget application when none exists yet; raises Exception when a Qt
 // application without widgets is already running (the windows cannot be shown then).
