@@ -196,7 +196,8 @@ public:
     AnsiString Title() const;
     void SetTitle(const AnsiString& sTitle) { m_sTitle = sTitle; }
 
-    // The program's icon: every window without an icon of its own shows it (as TForm::SetIcon).
+    // The program's icon: every window without an icon of its own shows it (the picture as
+    // for TForm::SetIcon); an empty bitmap takes it away again.
     void SetIcon(const TBitmap& oIcon);
 
     // Test seams (see above); each setter returns the one it replaces, nullptr removes it.

@@ -24,7 +24,7 @@ inline AnsiString FromQt(const QString& s) {
 }
 
 // A caption with "&" marking the accelerator ("&&" is one ampersand) as Qt buttons, menus and
-// tabs read it; for plain text (labels, panels, group boxes) the marks are dropped.
+// tabs read it; for plain text (labels, panels) the marks are dropped.
 QString CaptionWithoutAccelerator(const AnsiString& sCaption);
 
 QColor ToQColor(TColor cColor);

@@ -213,7 +213,9 @@ protected:
             case Qt::Key_Left: iStep = -1; break;
             default: break;
         }
-        if (iStep == 0 || m_pOwner == nullptr || pEvent->modifiers() != Qt::NoModifier) {
+        // The arrows of the number pad count as arrows; with Shift, Ctrl or Alt they do not.
+        const bool bPlain = (pEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (iStep == 0 || m_pOwner == nullptr || !bPlain) {
             QRadioButton::keyPressEvent(pEvent);
             return;
         }
