@@ -47,8 +47,9 @@ run: build
 	@if [ ! -x $(BUILD)/ui/Tombasil ]; then echo "Tombasil's windows are not built yet (see README)"; exit 1; fi
 	cd data && ../$(BUILD)/ui/Tombasil
 
+# The benchmarks draw and build windows headless, as the tests do, so they run without a display.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 $$b || exit 1; done
 
 fuzz: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)

@@ -1,1 +1,1 @@
-tombasil_benchmark(forms DEPS platform_forms SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FormsBench.cpp)
+tombasil_benchmark(forms DEPS platform_forms Qt6::Widgets SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/FormsBench.cpp)

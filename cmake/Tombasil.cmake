@@ -1,14 +1,16 @@
 # Helpers shared by the folders of the build.
 
-# tombasil_library(<target> DEPS <targets...>): a static library of every .cpp in the
-# calling folder (not its sub-folders), with the project root on the include path.
+# tombasil_library(<target> DEPS <targets...> [PRIVATE_DEPS <targets...>]): a static library
+# of every .cpp in the calling folder (not its sub-folders), with the project root on the
+# include path. PRIVATE_DEPS are linked but give their include folders to this library
+# only: the toolkit (Qt, libjpeg) stays out of the libraries that use the platform layer.
 function(tombasil_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
     # A folder whose code is still to come: headers only.
     add_library(${target} INTERFACE)

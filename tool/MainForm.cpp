@@ -5,7 +5,9 @@
 
 #include "foundation/UtilsClass.h"
 #include "platform/forms/Placing.h"
+#include "platform/forms/Registry.h"
 #include "platform/forms/ShellApi.h"
+#include "tool/OrlimbexIcon.h"
 
 TfrmMainForm* frmMainForm = nullptr;
 
@@ -59,11 +61,11 @@ void DrawQuitGlyph(TBitmap* pGlyph)  // a red cross
     pCanvas->LineTo(3, 13);
 }
 
-// "%5.2f" with a point as the decimal mark whatever the locale: at least five characters,
-// padded with blanks on the left, no upper limit.
-AnsiString FormatVelocity(double fVelocity)
+// "%5.2f" of the extended real, with a point as the decimal mark whatever the locale: at
+// least five characters, padded with blanks on the left, no upper limit.
+AnsiString FormatVelocity(astro::Extended fVelocity)
 {
-    char acText[400];
+    char acText[5000];  // the largest extended real has 4933 digits before the point
     const std::to_chars_result oResult =
         std::to_chars(acText, acText + sizeof acText, fVelocity, std::chars_format::fixed, 2);
     AnsiString sText(acText, oResult.ptr);
@@ -83,6 +85,9 @@ TfrmMainForm::TfrmMainForm(TComponent* AOwner) : TForm(AOwner)
     oFont.Size = 8;  // height -11 at 96 pixels per inch
     SetFont(oFont);
     CreateControls();
+    TBitmap oIcon;
+    DrawOrlimbexIcon(&oIcon);
+    SetIcon(oIcon);
     OnShow = MakeEvent(this, &TfrmMainForm::FormShow);
     OnClose = MakeEvent(this, &TfrmMainForm::FormClose);
 }
@@ -98,26 +103,15 @@ void TfrmMainForm::CreateControls()
     lblYear = NewLabel(this, grbDateAndTime, "yyyy", 162, 14);
     lblHours = NewLabel(this, grbDateAndTime, "hh", 218, 14);
     lblMinutes = NewLabel(this, grbDateAndTime, "mm", 248, 14);
-    rabUseCivilDate = new TRadioButton(this);
-    rabUseCivilDate->SetParent(grbDateAndTime);
-    rabUseCivilDate->SetCaption("Civil &date");
-    rabUseCivilDate->SetBounds(16, 40, 77, 17);
-    rabUseCivilDate->SetTabOrder(0);
-    rabUseJulianDate = new TRadioButton(this);
-    rabUseJulianDate->SetParent(grbDateAndTime);
-    rabUseJulianDate->SetCaption("&Julian date");
-    rabUseJulianDate->SetBounds(16, 72, 77, 17);
-    rabUseJulianDate->SetTabOrder(1);
+    rabUseCivilDate = NewCaptioned<TRadioButton>(this, grbDateAndTime, "Civil &date", 16, 40, 77, 17, 0);
+    rabUseJulianDate = NewCaptioned<TRadioButton>(this, grbDateAndTime, "&Julian date", 16, 72, 77, 17, 1);
     edCivilDateDays = NewEdit(this, grbDateAndTime, "1", 94, 38, 25, 21, 2);
     edCivilDateMonth = NewEdit(this, grbDateAndTime, "3", 126, 38, 25, 21, 3);
     edCivilDateYear = NewEdit(this, grbDateAndTime, "2004", 158, 38, 33, 21, 4);
     edCivilDateHours = NewEdit(this, grbDateAndTime, "20", 214, 38, 25, 21, 5);
     edCivilDateMinutes = NewEdit(this, grbDateAndTime, "0", 246, 38, 25, 21, 6);
     edJulianDate = NewEdit(this, grbDateAndTime, "", 94, 70, 65, 21, 7);
-    cobTimeZone = new TComboBox(this);
-    cobTimeZone->SetParent(grbDateAndTime);
-    cobTimeZone->SetBounds(174, 70, 59, 21);
-    cobTimeZone->SetTabOrder(9);
+    cobTimeZone = NewPlaced<TComboBox>(this, grbDateAndTime, 174, 70, 59, 21, 9);
     lblTimeZone = NewLabel(this, grbDateAndTime, "(UT+", 240, 74);
     edTimeZone = NewEdit(this, grbDateAndTime, "0", 268, 70, 25, 21, 8);
     lblH = NewLabel(this, grbDateAndTime, "h)", 296, 74);
@@ -249,7 +243,7 @@ void TfrmMainForm::btnCalculateClick(TObject*)
     astro::Extended fZone;
     if (rabUseJulianDate->Checked()) {
         // A Julian date is universal time; it is shown as the civil date it stands for.
-        const astro::Extended fJulianDate = StrToFloat(NormalizeDecimalSeparator(edJulianDate->Text()));
+        const astro::Extended fJulianDate = StrToExtended(NormalizeDecimalSeparator(edJulianDate->Text()));
         const orlimbex::SCalendarDate oDate = orlimbex::CJulianDate().JulianDateToCalendar(fJulianDate);
         edCivilDateDays->SetText(FloatToStr(static_cast<double>(oDate.m_fDay)));
         edCivilDateHours->SetText(FloatToStr(static_cast<double>(oDate.m_fHours)));
@@ -261,51 +255,58 @@ void TfrmMainForm::btnCalculateClick(TObject*)
         fZone = StrToIntDef(edTimeZone->Text(), 1);
     }
 
-    const astro::Extended fMinutes = StrToFloat(NormalizeDecimalSeparator(edCivilDateMinutes->Text()));
-    const astro::Extended fHours = StrToFloat(NormalizeDecimalSeparator(edCivilDateHours->Text()));
+    const astro::Extended fMinutes = StrToExtended(NormalizeDecimalSeparator(edCivilDateMinutes->Text()));
+    const astro::Extended fHours = StrToExtended(NormalizeDecimalSeparator(edCivilDateHours->Text()));
     const int32_t lYear = StrToIntDef(edCivilDateYear->Text(), 2005);
     const int32_t lMonth = StrToIntDef(edCivilDateMonth->Text(), 1);
-    const astro::Extended fDay = StrToFloat(NormalizeDecimalSeparator(edCivilDateDays->Text()));
+    const astro::Extended fDay = StrToExtended(NormalizeDecimalSeparator(edCivilDateDays->Text()));
     m_oRVCorrection.SetCivilDateTime(fDay, lMonth, lYear, fHours, fMinutes, fZone);
 
     // One statement per field: the order of the two operands of a sum is the compiler's choice,
     // and the field read first is the one whose error is shown.
-    const astro::Extended fLongitudeDegree = StrToFloat(NormalizeDecimalSeparator(edLongitudeDegree->Text()));
-    const astro::Extended fLongitudeMinutes = StrToFloat(NormalizeDecimalSeparator(edLongitudeMinutes->Text()));
-    const astro::Extended fLatitudeDegree = StrToFloat(NormalizeDecimalSeparator(edLatitudeDegree->Text()));
-    const astro::Extended fLatitudeMinutes = StrToFloat(NormalizeDecimalSeparator(edLatitudeMinutes->Text()));
+    const astro::Extended fLongitudeDegree = StrToExtended(NormalizeDecimalSeparator(edLongitudeDegree->Text()));
+    const astro::Extended fLongitudeMinutes = StrToExtended(NormalizeDecimalSeparator(edLongitudeMinutes->Text()));
+    const astro::Extended fLatitudeDegree = StrToExtended(NormalizeDecimalSeparator(edLatitudeDegree->Text()));
+    const astro::Extended fLatitudeMinutes = StrToExtended(NormalizeDecimalSeparator(edLatitudeMinutes->Text()));
     const astro::Extended fLongitude = fLongitudeDegree + fLongitudeMinutes / 60;
     const astro::Extended fLatitude = fLatitudeDegree + fLatitudeMinutes / 60;
     m_oRVCorrection.SetGeographicCoordinates(fLongitude, fLatitude);
 
-    const astro::Extended fDeclinationMinutes = StrToFloat(NormalizeDecimalSeparator(edDeclinationMinutes->Text()));
-    const astro::Extended fDeclinationDegrees = StrToFloat(NormalizeDecimalSeparator(edDeclinationDegrees->Text()));
+    const astro::Extended fDeclinationMinutes = StrToExtended(NormalizeDecimalSeparator(edDeclinationMinutes->Text()));
+    const astro::Extended fDeclinationDegrees = StrToExtended(NormalizeDecimalSeparator(edDeclinationDegrees->Text()));
     const astro::Extended fRightAscensionMinutes =
-        StrToFloat(NormalizeDecimalSeparator(edRightAscensionMinutes->Text()));
-    const astro::Extended fRightAscensionHours = StrToFloat(NormalizeDecimalSeparator(edRightAscensionHours->Text()));
+        StrToExtended(NormalizeDecimalSeparator(edRightAscensionMinutes->Text()));
+    const astro::Extended fRightAscensionHours = StrToExtended(NormalizeDecimalSeparator(edRightAscensionHours->Text()));
     m_oRVCorrection.SetObjectCoordinates(fRightAscensionHours, fRightAscensionMinutes, fDeclinationDegrees,
                                          fDeclinationMinutes);
 
-    astro::Extended fVelocity = StrToFloat(NormalizeDecimalSeparator(edRadialVelocity->Text()));
+    astro::Extended fVelocity = StrToExtended(NormalizeDecimalSeparator(edRadialVelocity->Text()));
     m_oRVCorrection.CorrectRadialVelocity(fVelocity);
-    edResultingVelocity->SetText(FormatVelocity(static_cast<double>(fVelocity)));
+    edResultingVelocity->SetText(FormatVelocity(fVelocity));
 }
 
 void TfrmMainForm::FormClose(TObject*, TCloseAction&)
 {
     // Each value is written as soon as it is read, so a field that is no number stops the
-    // close after the values before it.
-    m_oRegistrySettings.WriteIntegerSetting("Settings", "DefTimeZone", cobTimeZone->ItemIndex());
-    m_oRegistrySettings.WriteIntegerSetting("Settings", "OtherTimeZone", StrToIntDef(edTimeZone->Text(), 1));
-    m_oRegistrySettings.WriteBoolSetting("Settings", "UseJulianDate", rabUseJulianDate->Checked());
-    m_oRegistrySettings.WriteFloatSetting("GeographicCoordinates", "LongDeg",
-                                          StrToFloat(NormalizeDecimalSeparator(edLongitudeDegree->Text())));
-    m_oRegistrySettings.WriteFloatSetting("GeographicCoordinates", "LongMin",
-                                          StrToFloat(NormalizeDecimalSeparator(edLongitudeMinutes->Text())));
-    m_oRegistrySettings.WriteFloatSetting("GeographicCoordinates", "LatDeg",
-                                          StrToFloat(NormalizeDecimalSeparator(edLatitudeDegree->Text())));
-    m_oRegistrySettings.WriteFloatSetting("GeographicCoordinates", "LatMin",
-                                          StrToFloat(NormalizeDecimalSeparator(edLatitudeMinutes->Text())));
+    // close after the values before it, and the user can mend the field. The coordinates are
+    // stored as doubles: each text goes straight to its nearest double.
+    try {
+        m_oRegistrySettings.WriteIntegerSetting("Settings", "DefTimeZone", cobTimeZone->ItemIndex());
+        m_oRegistrySettings.WriteIntegerSetting("Settings", "OtherTimeZone", StrToIntDef(edTimeZone->Text(), 1));
+        m_oRegistrySettings.WriteBoolSetting("Settings", "UseJulianDate", rabUseJulianDate->Checked());
+        m_oRegistrySettings.WriteFloatSetting("GeographicCoordinates", "LongDeg",
+                                              StrToFloat(NormalizeDecimalSeparator(edLongitudeDegree->Text())));
+        m_oRegistrySettings.WriteFloatSetting("GeographicCoordinates", "LongMin",
+                                              StrToFloat(NormalizeDecimalSeparator(edLongitudeMinutes->Text())));
+        m_oRegistrySettings.WriteFloatSetting("GeographicCoordinates", "LatDeg",
+                                              StrToFloat(NormalizeDecimalSeparator(edLatitudeDegree->Text())));
+        m_oRegistrySettings.WriteFloatSetting("GeographicCoordinates", "LatMin",
+                                              StrToFloat(NormalizeDecimalSeparator(edLatitudeMinutes->Text())));
+    } catch (ERegistryException&) {
+        // A store that cannot be written would fail again at every try and keep the window
+        // open for good: the user is told, and the window closes all the same.
+        Application->HandleException(this);
+    }
 }
 
 void TfrmMainForm::btnQuitClick(TObject*)

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFont>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QVariant>
@@ -37,6 +38,19 @@ QString CaptionWithoutAccelerator(const AnsiString& sCaption) {
 QColor ToQColor(TColor cColor) {
     const TColor c = ColorToRGB(cColor);
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+QPixmap PictureWithTransparentBackground(const TBitmap& oBitmap) {
+    const QImage& oImage = gfx::BitmapImage(oBitmap);
+    if (oImage.isNull()) return QPixmap();
+    QImage oPicture = oImage.convertToFormat(QImage::Format_ARGB32);
+    const QRgb uBackground = oPicture.pixel(0, oPicture.height() - 1) & 0x00FFFFFF;
+    for (int y = 0; y < oPicture.height(); ++y) {
+        QRgb* pLine = reinterpret_cast<QRgb*>(oPicture.scanLine(y));
+        for (int x = 0; x < oPicture.width(); ++x)
+            if ((pLine[x] & 0x00FFFFFF) == uBackground) pLine[x] = 0;
+    }
+    return QPixmap::fromImage(oPicture);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMoveEvent>
@@ -140,6 +141,10 @@ void TForm::SizeChanged() {
     Realign();
     // Before the first showing the form is still being built.
     if (m_bResizedOnce && OnResize) OnResize(this);
+}
+
+void TForm::SetIcon(const TBitmap& oIcon) {
+    if (Handle() != nullptr) Handle()->setWindowIcon(QIcon(forms::PictureWithTransparentBackground(oIcon)));
 }
 
 void TForm::SetMenu(TMainMenu* pMenu) {
@@ -414,6 +419,11 @@ void TApplication::Deliver(TObject* Sender, Exception* E) {
 void TApplication::ShowException(Exception* E) {
     if (E == nullptr) return;
     MessageBox(E->Message, Title(), MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::SetIcon(const TBitmap& oIcon) {
+    Initialize();
+    QApplication::setWindowIcon(QIcon(forms::PictureWithTransparentBackground(oIcon)));
 }
 
 AnsiString TApplication::Title() const {

@@ -84,6 +84,11 @@ public:
     TMainMenu* Menu() const { return m_pMenu; }
     void SetMenu(TMainMenu* pMenu);
 
+    // The picture of the window in its title bar and the desktop's task list, copied from the
+    // bitmap (best 32 x 32 or larger; the colour of its bottom-left pixel is transparent, as
+    // on a button's glyph). Without one the window shows the application's icon.
+    void SetIcon(const TBitmap& oIcon);
+
     int ClientWidth() const override;
     int ClientHeight() const override;
     QWidget* ClientWidget() const override { return m_pClient; }
@@ -190,6 +195,10 @@ public:
     // The caption of the exception dialog; the program file's name unless set.
     AnsiString Title() const;
     void SetTitle(const AnsiString& sTitle) { m_sTitle = sTitle; }
+
+    // The program's icon: every window without an icon of its own shows it (the picture as
+    // for TForm::SetIcon); an empty bitmap takes it away again.
+    void SetIcon(const TBitmap& oIcon);
 
     // Test seams (see above); each setter returns the one it replaces, nullptr removes it.
     TModalPlayer SetModalPlayer(TModalPlayer fnPlayer);

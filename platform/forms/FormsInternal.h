@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <utility>
@@ -23,10 +24,14 @@ inline AnsiString FromQt(const QString& s) {
 }
 
 // A caption with "&" marking the accelerator ("&&" is one ampersand) as Qt buttons, menus and
-// tabs read it; for plain text (labels, panels, group boxes) the marks are dropped.
+// tabs read it; for plain text (labels, panels) the marks are dropped.
 QString CaptionWithoutAccelerator(const AnsiString& sCaption);
 
 QColor ToQColor(TColor cColor);
+
+// The bitmap as a picture whose background is transparent: every pixel of the colour of its
+// bottom-left pixel (button glyphs, window icons). A null picture for an empty bitmap.
+QPixmap PictureWithTransparentBackground(const TBitmap& oBitmap);
 
 // Creates the widget application when none exists yet; raises Exception when a Qt
 // application without widgets is already running (the windows cannot be shown then).

@@ -9,8 +9,10 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 #include "FormsInternal.h"
 #include "platform/graphics/QtCanvas.h"
@@ -620,7 +622,10 @@ void TStringGrid::Paint(QPainter* pPainter, int iLeft, int iTop, int iRight, int
     }
     m_pCanvas->SetPainter(pPainter);
     const QColor oFixedLine(160, 160, 160), oLine(212, 212, 212);
-    forms::UserAction(this, [&]() {
+    // A cell whose drawing raises does not stop the others; the first exception goes to the
+    // application once the painting is over.
+    std::exception_ptr pDrawError;
+    {
         int y = 0;
         for (int r : viRows) {
             int x = 0;
@@ -643,17 +648,22 @@ void TStringGrid::Paint(QPainter* pPainter, int iLeft, int iTop, int iRight, int
                     oCanvas.Pen->Color = clBlack;
                     oCanvas.Pen->Width = 1;
                     oCanvas.MoveTo(oRect.Left, oRect.Top);
-                    if (m_bDefaultDrawing) {
-                        const bool bHighlight = (uState & gdSelected) &&
-                                                (!(uState & gdFocused) || (m_uOptions & (goDrawFocusSelected | goRowSelect)));
-                        if (bHighlight) {
-                            oCanvas.Brush->Color = clHighlight;
-                            oCanvas.Font->Color = clHighlightText;
+                    try {
+                        if (m_bDefaultDrawing) {
+                            const bool bHighlight =
+                                (uState & gdSelected) &&
+                                (!(uState & gdFocused) || (m_uOptions & (goDrawFocusSelected | goRowSelect)));
+                            if (bHighlight) {
+                                oCanvas.Brush->Color = clHighlight;
+                                oCanvas.Font->Color = clHighlightText;
+                            }
+                            oCanvas.FillRect(oRect);
+                            oCanvas.TextOut(oRect.Left + 2, oRect.Top + 2, Cells(c, r));
                         }
-                        oCanvas.FillRect(oRect);
-                        oCanvas.TextOut(oRect.Left + 2, oRect.Top + 2, Cells(c, r));
+                        if (OnDrawCell) OnDrawCell(this, c, r, oRect, uState);
+                    } catch (...) {
+                        if (!pDrawError) pDrawError = std::current_exception();
                     }
-                    if (OnDrawCell) OnDrawCell(this, c, r, oRect, uState);
                     pPainter->restore();
                 }
                 const bool bLineV = bFixed ? (m_uOptions & goFixedVertLine) : (m_uOptions & goVertLine);
@@ -672,7 +682,7 @@ void TStringGrid::Paint(QPainter* pPainter, int iLeft, int iTop, int iRight, int
             y += iStep;
             if (y >= iViewHeight) break;
         }
-    });
+    }
     m_pCanvas->SetPainter(nullptr);
     // The frame of the current cell (of the row with whole-row selection).
     if (bFocused && !EditorShown()) {
@@ -690,4 +700,24 @@ void TStringGrid::Paint(QPainter* pPainter, int iLeft, int iTop, int iRight, int
         }
     }
     m_bPainting = false;
+    if (pDrawError) ReportDrawError(pDrawError);
+}
+
+void TStringGrid::ReportDrawError(std::exception_ptr pError) {
+    // Handled from the message loop, not inside the paint event: the application's handler
+    // may open a message box. One exception waits at a time; later paints that raise while
+    // it waits add none.
+    if (m_bDrawErrorPending) return;
+    m_bDrawErrorPending = true;
+    TGridWidget* pGrid = m_pGrid;
+    QTimer::singleShot(0, pGrid, [pGrid, pError]() {
+        TStringGrid* pOwner = pGrid->m_pOwner;
+        if (pOwner == nullptr) return;
+        pOwner->m_bDrawErrorPending = false;
+        try {
+            std::rethrow_exception(pError);
+        } catch (...) {
+            Application->HandleException(pOwner);
+        }
+    });
 }

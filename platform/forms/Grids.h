@@ -3,6 +3,7 @@
 // for hundreds of thousands of rows (only the cells on the screen are ever drawn).
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,9 @@ public:
     // The cell under a client pixel; −1 for each coordinate outside the cells.
     void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
 
+    // An exception of OnDrawCell ends the drawing of that cell only: every other cell is
+    // drawn, and the first exception of the painting goes to the application's exception
+    // handling (Application->OnException) from the message loop afterwards.
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;
 
@@ -141,6 +145,7 @@ private:
     void ShowEditor(const AnsiString* pTyped);
     void HideEditor();
     void EditorKey(int iQtKey, unsigned uQtModifiers);
+    void ReportDrawError(std::exception_ptr pError);
 
     TGridWidget* m_pGrid;
     TGridEditor* m_pEditor;
@@ -156,4 +161,5 @@ private:
     int m_iEditCol = -1, m_iEditRow = -1;
     AnsiString m_sEditOriginal;
     bool m_bPainting = false;
+    bool m_bDrawErrorPending = false;
 };

@@ -18,7 +18,9 @@
 // skipped.
 namespace {
 
-const char* const STORE_FOLDER = "tombasil-registry";
+// Named after the suite, not after one of its programs: any program of it may keep its
+// registry values here.
+const char* const STORE_FOLDER = "binary-star-spectroscopy";
 const char* const STORE_FILE = "HKEY_CURRENT_USER.reg";
 const char* const STORE_HEADER = "; Registry of the current user";
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -11,9 +12,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -119,6 +122,9 @@ void TEdit::SetText(const AnsiString& sText) {
     {
         const QSignalBlocker oBlock(m_pEdit);
         m_pEdit->setText(forms::ToQt(sText));
+        // A text set by the program shows from its start, the cursor before the first
+        // character; only typing leaves the cursor behind what was typed.
+        m_pEdit->setCursorPosition(0);
     }
     if (OnChange) OnChange(this);
 }
@@ -190,14 +196,36 @@ void TCheckBox::UserToggled(bool bChecked) {
 // ---------------------------------------------------------------------------------------------
 // TRadioButton
 
-// A radio button that leaves its check mark to the control: a click only reports itself.
+// A radio button that leaves its check mark to the control: a click only reports itself,
+// and an arrow key goes to the group's next or previous button.
 class TRadioButton::TRadioWidget : public QRadioButton {
+public:
+    TRadioButton* m_pOwner = nullptr;
+
 protected:
     void nextCheckState() override {}
+    void keyPressEvent(QKeyEvent* pEvent) override {
+        int iStep = 0;
+        switch (pEvent->key()) {
+            case Qt::Key_Down:
+            case Qt::Key_Right: iStep = 1; break;
+            case Qt::Key_Up:
+            case Qt::Key_Left: iStep = -1; break;
+            default: break;
+        }
+        // The arrows of the number pad count as arrows; with Shift, Ctrl or Alt they do not.
+        const bool bPlain = (pEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (iStep == 0 || m_pOwner == nullptr || !bPlain) {
+            QRadioButton::keyPressEvent(pEvent);
+            return;
+        }
+        m_pOwner->UserArrowKey(iStep);
+    }
 };
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, forms::NewWidget<TRadioWidget>()) {
     m_pRadio = static_cast<TRadioWidget*>(Handle());
+    m_pRadio->m_pOwner = this;
     m_pRadio->setAutoExclusive(false);
     QObject::connect(m_pRadio, &QRadioButton::clicked, [this](bool) { UserClicked(); });
     ApplyFocusPolicy();
@@ -230,6 +258,27 @@ void TRadioButton::SetChecked(bool bChecked) {
 
 void TRadioButton::UserClicked() {
     forms::UserAction(this, [&]() { SetChecked(true); });
+}
+
+void TRadioButton::UserArrowKey(int iStep) {
+    if (Parent() == nullptr) return;
+    // The group's buttons that can take the focus, in the tab order (ties in the order of
+    // creation); the way round wraps at either end.
+    std::vector<std::pair<int, TRadioButton*>> vGroup;
+    for (int i = 0; i < Parent()->ControlCount(); ++i) {
+        TRadioButton* p = dynamic_cast<TRadioButton*>(Parent()->Controls(i));
+        if (p != nullptr && (p == this || p->CanFocus())) vGroup.emplace_back(p->TabOrder() >= 0 ? p->TabOrder() : i, p);
+    }
+    std::stable_sort(vGroup.begin(), vGroup.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int n = static_cast<int>(vGroup.size());
+    int iAt = 0;
+    while (iAt < n && vGroup[static_cast<size_t>(iAt)].second != this) ++iAt;
+    if (n < 2 || iAt == n) return;
+    TRadioButton* pNext = vGroup[static_cast<size_t>(((iAt + iStep) % n + n) % n)].second;
+    // As on the original platform the arrow selects the button it moves to: the focus goes
+    // there, then the button is checked and its OnClick runs.
+    pNext->SetFocus();
+    pNext->UserClicked();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -549,13 +598,61 @@ void TListBox::UserSelectionChanged() {
 // ---------------------------------------------------------------------------------------------
 // TGroupBox
 
-TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, forms::NewWidget<QGroupBox>()) {
+namespace {
+
+// The group box drawn as on the original platform: an etched frame whose top line runs
+// through the middle of the caption, the caption on that line 8 pixels from the left, and
+// the room below the caption for the controls.
+class TGroupWidget : public QGroupBox {
+public:
+    // The caption's height: the frame's top line lies at half of it.
+    int CaptionHeight() const { return QFontMetrics(font()).height(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter oPainter(this);
+        const int iCaption = CaptionHeight();
+        const QString sTitle = title();
+        const QRect oText = sTitle.isEmpty() ? QRect()
+                                             : QRect(QPoint(8, 0), QFontMetrics(font()).size(Qt::TextShowMnemonic, sTitle));
+        // The frame around the caption, not through it.
+        oPainter.setClipRegion(QRegion(rect()).subtracted(QRegion(oText)));
+        const int iTop = iCaption / 2 - 1;
+        const int w = width(), h = height();
+        oPainter.setPen(forms::ToQColor(clBtnHighlight));
+        oPainter.drawRect(1, iTop + 1, w - 2, h - iTop - 2);
+        oPainter.setPen(forms::ToQColor(clBtnShadow));
+        oPainter.drawRect(0, iTop, w - 2, h - iTop - 2);
+        if (oText.isEmpty()) return;
+        oPainter.setClipping(false);
+        oPainter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        oPainter.drawText(oText, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, sTitle);
+    }
+};
+
+}  // namespace
+
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, forms::NewWidget<TGroupWidget>()) {
     m_pGroup = static_cast<QGroupBox*>(Handle());
     m_pGroup->setFocusPolicy(Qt::NoFocus);
     SetBoundsInternal(0, 0, 185, 105);
 }
 
-void TGroupBox::ApplyCaption() { m_pGroup->setTitle(forms::ToQt(Caption())); }
+void TGroupBox::ApplyCaption() {
+    m_pGroup->setTitle(forms::ToQt(Caption()));
+    m_pGroup->update();
+}
+
+void TGroupBox::ApplyFont() {
+    TWinControl::ApplyFont();
+    Realign();
+}
+
+TRect TGroupBox::ClientRect() const {
+    // Inside the frame, below the caption.
+    const int iTop = std::min(static_cast<const TGroupWidget*>(m_pGroup)->CaptionHeight() + 2, Height());
+    return Rect(2, iTop, std::max(Width() - 2, 2), std::max(Height() - 2, iTop));
+}
 
 // ---------------------------------------------------------------------------------------------
 // TScrollBar

@@ -141,6 +141,7 @@ private:
 // TRadioButton: the radio buttons of one parent form a group. Checking an unchecked button
 // (by code or a click) runs its OnClick and clears the other buttons of the group without
 // running theirs; unchecking runs nothing, and a click on the checked button changes nothing.
+// The arrow keys move through the group and select the button they reach, as a click does.
 class TRadioButton : public TWinControl {
 public:
     explicit TRadioButton(TComponent* AOwner);
@@ -150,6 +151,10 @@ public:
 
     // For the layer: the user clicked it.
     void UserClicked();
+    // For the layer: an arrow key on it (iStep 1 down or right, −1 up or left) moves the
+    // focus to the group's next (previous) button that can take it, round at the ends, and
+    // checks that button as a click does.
+    void UserArrowKey(int iStep);
 
 protected:
     void ApplyCaption() override;
@@ -236,13 +241,18 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// TGroupBox: a framed group of controls with a caption.
+// TGroupBox: a framed group of controls with a caption. The caption lies on the frame's top
+// line; controls are placed from the box's top-left corner, and aligned ones fill the area
+// inside the frame below the caption (ClientRect).
 class TGroupBox : public TWinControl {
 public:
     explicit TGroupBox(TComponent* AOwner);
 
+    TRect ClientRect() const override;
+
 protected:
     void ApplyCaption() override;
+    void ApplyFont() override;
     void ApplyFocusPolicy() override {}
 
 private:

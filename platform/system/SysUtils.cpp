@@ -169,14 +169,22 @@ AnsiString ExponentText(double fValue, int iPrecision, int iDigits)
 
 }  // namespace
 
-bool TryStrToFloat(const AnsiString& sText, double& fValue)
+namespace {
+
+// The number text in the form the C++ conversion reads ("-12.5e3"): optional blanks around
+// an optional sign, digits with the current decimal separator, an optional exponent. False
+// for anything else.
+bool NumberText(const AnsiString& sText, std::string& s)
 {
     const char cSep = sys::GetDecimalSeparator();
     size_t i = 0, n = sText.size();
     while (i < n && IsBlank(sText[i])) ++i;
     while (n > i && IsBlank(sText[n - 1])) --n;
-    std::string s;
-    if (i < n && (sText[i] == '+' || sText[i] == '-')) s += sText[i++];
+    s.clear();
+    if (i < n && (sText[i] == '+' || sText[i] == '-')) {
+        if (sText[i] == '-') s += '-';
+        ++i;
+    }
     size_t nMantissaDigits = 0;
     while (i < n && std::isdigit(static_cast<unsigned char>(sText[i]))) {
         s += sText[i++];
@@ -202,21 +210,51 @@ bool TryStrToFloat(const AnsiString& sText, double& fValue)
         }
         if (nExpDigits == 0) return false;
     }
-    if (i != n) return false;
-    const char* pcBegin = s.c_str();
-    if (*pcBegin == '+') ++pcBegin;
-    double f = 0.0;
-    auto r = std::from_chars(pcBegin, s.c_str() + s.size(), f);
-    if (r.ec != std::errc() || r.ptr != s.c_str() + s.size()) return false;
+    return i == n;
+}
+
+// The nearest value of type T; false for a value outside T's range.
+template <class T>
+bool ConvertNumberText(const AnsiString& sText, T& fValue)
+{
+    std::string s;
+    if (!NumberText(sText, s)) return false;
+    T f = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), f);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
     if (!std::isfinite(f)) return false;
     fValue = f;
     return true;
 }
 
+AnsiString NoFloatMessage(const AnsiString& sText)
+{
+    return "'" + sText + "' is not a valid floating point value";
+}
+
+}  // namespace
+
+bool TryStrToFloat(const AnsiString& sText, double& fValue)
+{
+    return ConvertNumberText(sText, fValue);
+}
+
 double StrToFloat(const AnsiString& sText)
 {
     double f = 0.0;
-    if (!TryStrToFloat(sText, f)) throw EConvertError("'" + sText + "' is not a valid floating point value");
+    if (!TryStrToFloat(sText, f)) throw EConvertError(NoFloatMessage(sText));
+    return f;
+}
+
+bool TryStrToExtended(const AnsiString& sText, Extended& fValue)
+{
+    return ConvertNumberText(sText, fValue);
+}
+
+Extended StrToExtended(const AnsiString& sText)
+{
+    Extended f = 0;
+    if (!TryStrToExtended(sText, f)) throw EConvertError(NoFloatMessage(sText));
     return f;
 }
 

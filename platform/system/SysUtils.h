@@ -64,6 +64,12 @@ void CheckFinite(double fValue, const char* pcOperation);
 // else raises EConvertError.
 double StrToFloat(const AnsiString& sText);
 bool TryStrToFloat(const AnsiString& sText, double& fValue);
+// The same texts read as an 80-bit extended real (the nearest long double, not the nearest
+// double widened), for the programs that compute in extended precision. Values beyond the
+// extended range are no number either.
+typedef long double Extended;
+Extended StrToExtended(const AnsiString& sText);
+bool TryStrToExtended(const AnsiString& sText, Extended& fValue);
 // Decimal or hexadecimal ("$" or "0x") 32-bit integers.
 int StrToInt(const AnsiString& sText);
 int StrToIntDef(const AnsiString& sText, int iDefault);

@@ -1,6 +1,7 @@
 // Values set from code and by the user run the controls' handlers exactly once per change;
 // limits of track bars; radio groups; focus handlers; the up-down bound to an edit; the
 // list box with many lines and several selected.
+#include <QLineEdit>
 #include <functional>
 
 #include "FormsTestSupport.h"
@@ -154,6 +155,41 @@ TEST_F(ControlEvents, RadioPairChecksOneAndRunsOnlyTheNewlyCheckedButtonsHandler
     EXPECT_TRUE(rabElsewhere->Checked()) << "another parent is another group";
 }
 
+TEST_F(ControlEvents, ArrowKeysMoveThroughTheRadioGroupAndSelectTheButtonTheyReach) {
+    TGroupBox* grb = Add<TGroupBox>(10, 10, 200, 120);
+    // Created out of the tab order on purpose: the keys follow the tab order.
+    TRadioButton* rabThird = NewCaptioned<TRadioButton>(m_pForm, grb, "&Third", 16, 80, 90, 17, 3);
+    TRadioButton* rabFirst = NewCaptioned<TRadioButton>(m_pForm, grb, "&First", 16, 20, 90, 17, 0);
+    TRadioButton* rabOff = NewCaptioned<TRadioButton>(m_pForm, grb, "&Off", 16, 100, 90, 17, 2);
+    TRadioButton* rabSecond = NewCaptioned<TRadioButton>(m_pForm, grb, "&Second", 16, 50, 90, 17, 1);
+    TRadioButton* rabElsewhere = Add<TRadioButton>(220, 20, 90, 17);
+    rabOff->SetEnabled(false);
+    rabElsewhere->SetChecked(true);
+    for (TRadioButton* p : {rabFirst, rabSecond, rabThird, rabOff}) p->OnClick = Log(p->Caption());
+    rabSecond->OnEnter = Log("enter second");
+    user::Click(rabFirst);
+    m_vsLog.clear();
+
+    user::PressKey(rabFirst, Qt::Key_Down);
+    EXPECT_TRUE(rabSecond->Checked());
+    EXPECT_FALSE(rabFirst->Checked());
+    EXPECT_TRUE(rabSecond->Focused());
+    EXPECT_EQ(m_vsLog, std::vector<std::string>({"enter second", "&Second"})) << "the focus moves, then the click";
+    user::PressKey(rabSecond, Qt::Key_Right);
+    EXPECT_TRUE(rabThird->Checked()) << "Right as Down";
+    user::PressKey(rabThird, Qt::Key_Down);
+    EXPECT_TRUE(rabFirst->Checked()) << "round from the last to the first, past the disabled button";
+    EXPECT_FALSE(rabOff->Checked());
+    user::PressKey(rabFirst, Qt::Key_Up);
+    EXPECT_TRUE(rabThird->Checked()) << "Up goes back, round at the start";
+    user::PressKey(rabThird, Qt::Key_Left);
+    EXPECT_TRUE(rabSecond->Checked());
+    EXPECT_TRUE(rabSecond->Focused());
+    EXPECT_EQ(Count("&Second"), 2);
+    EXPECT_EQ(Count("&Off"), 0);
+    EXPECT_TRUE(rabElsewhere->Checked()) << "another parent is another group";
+}
+
 TEST_F(ControlEvents, ExceptionOfAHandlerGoesToTheCodeThatSetTheValueOrToOnException) {
     TEdit* ed = Add<TEdit>(10, 10, 100, 21);
     ed->OnChange = [](TObject*) { throw EConvertError("'x' is not a valid floating point value"); };
@@ -170,6 +206,20 @@ TEST_F(ControlEvents, ExceptionOfAHandlerGoesToTheCodeThatSetTheValueOrToOnExcep
     EXPECT_EQ(vsCaught[0], "'x' is not a valid floating point value");
     EXPECT_EQ(pSender, ed);
     EXPECT_EQ(ed->Text(), "y") << "what changed before the exception stays changed";
+}
+
+TEST_F(ControlEvents, ATextSetFromCodeShowsFromItsStartTypingLeavesTheCursorBehind) {
+    // A narrow edit, as the minutes of a date: the start of a long text must be what shows.
+    TEdit* ed = NewEdit(m_pForm, m_pForm, "0", 10, 10, 25, 21, 0);
+    QLineEdit* pLine = qobject_cast<QLineEdit*>(ed->Handle());
+    ASSERT_NE(pLine, nullptr);
+    ed->SetText("57.7766398340464");
+    EXPECT_EQ(pLine->cursorPosition(), 0);
+    user::Type(ed, "12.25");
+    EXPECT_EQ(pLine->cursorPosition(), 5) << "typing leaves the cursor behind the typed text";
+    ed->SetText("-0.000123456789012");
+    EXPECT_EQ(pLine->cursorPosition(), 0) << "also in the edit that has the focus";
+    EXPECT_EQ(ed->Text(), "-0.000123456789012");
 }
 
 TEST_F(ControlEvents, FocusHandlersRunWhenTheFocusMovesWithinTheWindow) {

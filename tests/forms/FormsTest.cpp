@@ -17,13 +17,8 @@ public:
         SetCaption("Time threshold & Max. width");
         SetBounds(0, 0, 250, 120);
         SetPosition(poDesktopCenter);
-        edValue = new TEdit(this);
-        edValue->SetParent(this);
-        edValue->SetBounds(10, 10, 80, 21);
-        btnOK = new TButton(this);
-        btnOK->SetParent(this);
-        btnOK->SetCaption("&OK");
-        btnOK->SetBounds(10, 60, 75, 25);
+        edValue = NewEdit(this, this, "", 10, 10, 80, 21, 0);
+        btnOK = NewCaptioned<TButton>(this, this, "&OK", 10, 60, 75, 25, 1);
         btnOK->OnClick = MakeEvent(this, &TfrmSmall::btnOKClick);
         OnShow = MakeEvent(this, &TfrmSmall::FormShow);
     }

@@ -15,6 +15,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grids.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/Placing.h"
 #include "platform/forms/StdCtrls.h"
 #include "platform/forms/UserInput.h"
 
@@ -37,13 +38,12 @@ protected:
         Screen->SetCursor(crDefault);
     }
 
-    // A control of the test form (or of pParent) at the given place.
+    // A control of the test form (or of pParent) at the given place, placed as the windows
+    // place theirs, in the tab order of creation.
     template <class T>
     T* Add(int iLeft, int iTop, int iWidth, int iHeight, TWinControl* pParent = nullptr) {
-        T* p = new T(m_pForm);
-        p->SetParent(pParent != nullptr ? pParent : m_pForm);
-        p->SetBounds(iLeft, iTop, iWidth, iHeight);
-        return p;
+        return NewPlaced<T>(m_pForm, pParent != nullptr ? pParent : m_pForm, iLeft, iTop, iWidth, iHeight,
+                            NO_TAB_ORDER);
     }
 
     // A handler that notes its name in the log.

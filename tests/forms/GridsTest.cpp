@@ -18,9 +18,7 @@ using Grids = FormsTest;
 
 // A grid like the table of radial velocities: 2 fixed rows, 1 fixed column, rows of 18.
 TStringGrid* TableGrid(TForm* pForm, int iRows) {
-    TStringGrid* stg = new TStringGrid(pForm);
-    stg->SetParent(pForm);
-    stg->SetBounds(0, 0, 400, 200);
+    TStringGrid* stg = NewPlaced<TStringGrid>(pForm, pForm, 0, 0, 400, 200, 0);
     stg->SetColCount(4);
     stg->SetRowCount(iRows);
     stg->SetFixedRows(2);
@@ -97,6 +95,49 @@ TEST_F(Grids, OwnerDrawingReachesTheScreenAndEachCellStartsWithTheGridsTools) {
     EXPECT_EQ(QColor(oShot.pixel(oInside + QPoint(74, 0))), QColor(255, 0, 0)) << "red at the cell's right edge";
     EXPECT_NE(QColor(oShot.pixel(oInside + QPoint(80, 0))), QColor(255, 0, 0)) << "cut at the cell";
     for (const AnsiString& s : vsFontAtStart) EXPECT_EQ(s, stg->Font().Name);
+}
+
+TEST_F(Grids, ACellWhoseDrawingRaisesLeavesTheOthersDrawnAndTheExceptionGoesToTheApplication) {
+    // The default five by five grid, every cell on the screen.
+    TStringGrid* stg = NewPlaced<TStringGrid>(m_pForm, m_pForm, 0, 0, 400, 200, 0);
+    std::set<std::pair<int, int>> oDrawn;
+    stg->OnDrawCell = [&](TObject* Sender, int c, int r, const TRect& oRect, TGridDrawState) {
+        TCanvas* pCanvas = static_cast<TStringGrid*>(Sender)->Canvas();
+        // Two cells raise after drawing a part of themselves, one of them before all others.
+        if ((c == 1 && r == 1) || (c == 0 && r == 0)) {
+            pCanvas->Brush->Color = clRed;
+            pCanvas->FillRect(oRect);
+            throw EConvertError(Format("'cell %d,%d' is not a valid floating point value", c, r));
+        }
+        oDrawn.insert({c, r});
+        pCanvas->Brush->Color = clBlue;
+        pCanvas->FillRect(oRect);
+    };
+    std::vector<AnsiString> vsHandled;
+    Application->OnException = [&](TObject* Sender, Exception* E) {
+        EXPECT_EQ(Sender, stg);
+        vsHandled.push_back(E->Message);
+    };
+    const QImage oShot = stg->Handle()->grab().toImage();
+    EXPECT_EQ(oDrawn.size(), 23u) << "every other cell drawn";
+    EXPECT_TRUE(vsHandled.empty()) << "not inside the painting";
+    const QWidget* pViewport = static_cast<QAbstractScrollArea*>(stg->Handle())->viewport();
+    const TRect oLast = stg->CellRect(4, 4);
+    ASSERT_GT(oLast.Width(), 0);
+    const QPoint oInLast = pViewport->mapTo(stg->Handle(), QPoint(oLast.Left + 5, oLast.Top + 5));
+    EXPECT_EQ(QColor(oShot.pixel(oInLast)), QColor(0, 0, 255)) << "the last cell reaches the screen";
+    const TRect oRaised = stg->CellRect(1, 1);
+    const QPoint oInRaised = pViewport->mapTo(stg->Handle(), QPoint(oRaised.Left + 5, oRaised.Top + 5));
+    EXPECT_EQ(QColor(oShot.pixel(oInRaised)), QColor(255, 0, 0)) << "what the raising cell drew stays";
+    const QPoint oBeyondRaised = pViewport->mapTo(stg->Handle(), QPoint(oRaised.Right + 3, oRaised.Top + 5));
+    EXPECT_EQ(QColor(oShot.pixel(oBeyondRaised)), QColor(0, 0, 255)) << "its clipping ended with it";
+
+    Application->ProcessMessages();
+    EXPECT_EQ(vsHandled, std::vector<AnsiString>({"'cell 0,0' is not a valid floating point value"}))
+        << "the first exception of the painting, once";
+    stg->Handle()->grab();
+    Application->ProcessMessages();
+    EXPECT_EQ(vsHandled.size(), 2u) << "each painting that raises reports again";
 }
 
 TEST_F(Grids, CountsFixedRowsAndCellsFollowTheGridsRules) {

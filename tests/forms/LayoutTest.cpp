@@ -12,11 +12,10 @@ namespace {
 
 using Layout = FormsTest;
 
+// A panel aligned after being placed at iTop: the place decides the stacking.
 TPanel* AlignedPanel(TForm* pForm, TWinControl* pParent, TAlign eAlign, int iTop, int iSize) {
-    TPanel* p = new TPanel(pForm);
-    p->SetParent(pParent);
+    TPanel* p = NewPlaced<TPanel>(pForm, pParent, 0, iTop, iSize, iSize, NO_TAB_ORDER);
     p->SetBevelOuter(bvNone);
-    p->SetBounds(0, iTop, iSize, iSize);
     p->SetAlign(eAlign);
     return p;
 }
@@ -46,13 +45,9 @@ TEST_F(Layout, AlignedPanelsShareTheClientAreaTopBottomThenClient) {
     EXPECT_EQ(pnlButtons->BoundsRect(), Rect(0, 0, 700, 60));
 
     // An image filling a lowered panel: the model's image has the control's size.
-    TPanel* pnlPlot = new TPanel(m_pForm);
-    pnlPlot->SetParent(pnlGraphics);
+    TPanel* pnlPlot = NewPlaced<TPanel>(m_pForm, pnlGraphics, 10, 10, 300, 200, 0);
     pnlPlot->SetBevelOuter(bvLowered);
-    pnlPlot->SetBounds(10, 10, 300, 200);
-    TImageControl* imgPlot = new TImageControl(m_pForm);
-    imgPlot->SetParent(pnlPlot);
-    imgPlot->SetAlign(alClient);
+    TImageControl* imgPlot = NewAligned<TImageControl>(m_pForm, pnlPlot, alClient, 0);
     const TImage* pModelImage = imgPlot;
     const TRect rInside = pnlPlot->ClientRect();
     EXPECT_EQ(pModelImage->Width(), rInside.Width());
@@ -104,7 +99,124 @@ TEST_F(Layout, TabKeyFollowsTheTabOrderThroughNestedGroups) {
     EXPECT_EQ(vChain[2], btn->Handle());
 }
 
-// A form that uses every kind of control, laid out by positions as the windows are.
+TEST_F(Layout, PlacingHelpersGiveEachControlItsOwnerParentPlaceAndTabOrder) {
+    m_pForm->SetBounds(40, 40, 500, 400);
+    TGroupBox* grb = NewCaptioned<TGroupBox>(m_pForm, m_pForm, "  Date  ", 10, 10, 200, 100, 3);
+    TEdit* ed = NewEdit(m_pForm, grb, "1", 94, 38, 25, 21, 2);
+    EXPECT_EQ(ed->Owner(), m_pForm);
+    EXPECT_EQ(ed->Parent(), grb);
+    EXPECT_EQ(ed->BoundsRect(), Rect(94, 38, 119, 59));
+    EXPECT_EQ(ed->TabOrder(), 2);
+    EXPECT_EQ(ed->Text(), "1");
+    EXPECT_EQ(grb->Caption(), "  Date  ");
+    EXPECT_EQ(grb->TabOrder(), 3);
+    TLabel* lbl = NewLabel(m_pForm, grb, "dd", 98, 14);
+    EXPECT_EQ(lbl->Left(), 98);
+    EXPECT_EQ(lbl->Top(), 14);
+    EXPECT_GT(lbl->Width(), 0) << "the size follows the text";
+    // An image takes no focus: it has no tab order to give.
+    TImageControl* img = NewPlaced<TImageControl>(m_pForm, m_pForm, 220, 10, 120, 80, NO_TAB_ORDER);
+    EXPECT_EQ(img->BoundsRect(), Rect(220, 10, 340, 90));
+
+    // Aligned controls stack in the order of creation, top to bottom and left to right.
+    TPanel* pnlWork = NewAligned<TPanel>(m_pForm, m_pForm, alClient, 0);
+    TPanel* pnlButtons = NewAligned<TPanel>(pnlWork, pnlWork, alTop, 41);
+    TPanel* pnlControlling = NewAligned<TPanel>(pnlWork, pnlWork, alTop, 50);
+    TPanel* pnlStatusBar1 = NewAligned<TPanel>(pnlWork, pnlWork, alBottom, 22);
+    TStatusBar* stbInfo = NewAligned<TStatusBar>(pnlWork, pnlWork, alBottom, 23);
+    TPanel* pnlList = NewAligned<TPanel>(pnlWork, pnlWork, alLeft, 100);
+    TPanel* pnlTools = NewAligned<TPanel>(pnlWork, pnlWork, alLeft, 60);
+    TPageControl* pgcGraph = NewAligned<TPageControl>(pnlWork, pnlWork, alClient, 0);
+    const TRect r = pnlWork->ClientRect();
+    EXPECT_EQ(pnlButtons->BoundsRect(), Rect(r.Left, r.Top, r.Right, r.Top + 41));
+    EXPECT_EQ(pnlControlling->BoundsRect(), Rect(r.Left, r.Top + 41, r.Right, r.Top + 91));
+    EXPECT_EQ(stbInfo->BoundsRect(), Rect(r.Left, r.Bottom - 23, r.Right, r.Bottom));
+    EXPECT_EQ(pnlStatusBar1->BoundsRect(), Rect(r.Left, r.Bottom - 45, r.Right, r.Bottom - 23));
+    EXPECT_EQ(pnlList->BoundsRect(), Rect(r.Left, r.Top + 91, r.Left + 100, r.Bottom - 45));
+    EXPECT_EQ(pnlTools->BoundsRect(), Rect(r.Left + 100, r.Top + 91, r.Left + 160, r.Bottom - 45));
+    EXPECT_EQ(pgcGraph->BoundsRect(), Rect(r.Left + 160, r.Top + 91, r.Right, r.Bottom - 45));
+
+    TTabSheet* tbsSpectrum = NewTabSheet(m_pForm, pgcGraph, " Spectrum ");
+    TTabSheet* tbsRVGraph = NewTabSheet(m_pForm, pgcGraph, " Radial velocity graph ");
+    EXPECT_EQ(pgcGraph->PageCount(), 2);
+    EXPECT_EQ(pgcGraph->ActivePage(), tbsSpectrum) << "the first page is the active one";
+    EXPECT_EQ(tbsRVGraph->Caption(), " Radial velocity graph ");
+
+    TMainMenu* menMain = new TMainMenu(m_pForm);
+    TMenuItem* mniProject = NewMenuItem(m_pForm, menMain->Items(), "&Project");
+    TObject* pSender = nullptr;
+    TMenuItem* mniOpen =
+        NewMenuItem(m_pForm, mniProject, "&Open ...", [&](TObject* Sender) { pSender = Sender; }, ShortCut(VK_F3, 0));
+    TMenuItem* mniLine = NewMenuItem(m_pForm, mniProject, "-");
+    m_pForm->SetMenu(menMain);
+    ASSERT_EQ(mniProject->Count(), 2);
+    EXPECT_EQ(mniProject->Items(1), mniLine);
+    EXPECT_EQ(ShortCutToText(mniOpen->ShortCut()), "F3");
+    user::Choose(mniOpen);
+    EXPECT_EQ(pSender, mniOpen);
+}
+
+TEST_F(Layout, AGroupBoxsCaptionSitsOnTheFrameAboveItsControls) {
+    // As the tool's date group: a row of labels right under the caption.
+    TGroupBox* grbDate = NewCaptioned<TGroupBox>(m_pForm, m_pForm, "  Date and time  ", 10, 10, 200, 105, 0);
+    TLabel* lblDays = NewLabel(m_pForm, grbDate, "dd", 98, 14);
+    Application->ProcessMessages();
+    const QImage oShot = grbDate->Handle()->grab().toImage();
+    const QColor oShadow = QColor(160, 160, 160);
+    // The frame's top line: the first shadow pixel of a column left of the caption.
+    int yLine = -1;
+    for (int y = 0; y < oShot.height() && yLine < 0; ++y)
+        if (QColor(oShot.pixel(4, y)) == oShadow) yLine = y;
+    ASSERT_GE(yLine, 0) << "no frame";
+    EXPECT_LT(yLine, lblDays->Height() / 2 + 1) << "the line runs through the middle of the caption";
+    EXPECT_LT(yLine, lblDays->Top()) << "above the first row of labels";
+    EXPECT_NE(QColor(oShot.pixel(12, yLine)), oShadow) << "the caption interrupts the line";
+    EXPECT_EQ(QColor(oShot.pixel(4, oShot.height() - 2)), oShadow) << "the frame closes at the bottom";
+    EXPECT_EQ(QColor(oShot.pixel(0, yLine + 30)), oShadow) << "the left side";
+    EXPECT_EQ(QColor(oShot.pixel(1, yLine + 30)), QColor(255, 255, 255)) << "etched: a light line inside";
+    for (int x = 2; x < oShot.width() - 2; ++x)
+        ASSERT_NE(QColor(oShot.pixel(x, lblDays->Top() + lblDays->Height() / 2)), oShadow)
+            << "nothing of the frame inside the sides in the labels' row at " << x;
+
+    // Aligned controls fill the area inside the frame, below the caption.
+    TGroupBox* grbList = NewCaptioned<TGroupBox>(m_pForm, m_pForm, "  loaded spectra  ", 220, 10, 150, 120, 1);
+    TListBox* lsbSpectra = NewAligned<TListBox>(m_pForm, grbList, alClient, 0);
+    EXPECT_GE(lsbSpectra->Top(), lblDays->Height()) << "below the caption";
+    EXPECT_GT(lsbSpectra->Left(), 0);
+    EXPECT_LT(lsbSpectra->Left() + lsbSpectra->Width(), 150);
+    EXPECT_LT(lsbSpectra->Top() + lsbSpectra->Height(), 120);
+    ASSERT_TRUE(m_pForm->Handle()->grab().save(QString::fromStdString(std::string(TEST_OUTPUT_DIR) + "/group-boxes.png")));
+}
+
+TEST_F(Layout, AWindowShowsItsOwnIconOrElseTheApplications) {
+    // A green square on a background colour that stays transparent.
+    TBitmap oIcon(32, 32);
+    TCanvas* c = oIcon.Canvas();
+    c->Brush->Color = RGB(255, 0, 255);
+    c->FillRect(Rect(0, 0, 32, 32));
+    c->Brush->Color = clGreen;
+    c->FillRect(Rect(8, 8, 24, 24));
+    m_pForm->SetIcon(oIcon);
+    const QImage oShown = m_pForm->Handle()->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(oShown.isNull());
+    EXPECT_EQ(qAlpha(oShown.pixel(2, 30)), 0) << "the background is transparent";
+    EXPECT_EQ(QColor(oShown.pixel(16, 16)), QColor(0, 128, 0));
+
+    TBitmap oProgramIcon(32, 32);
+    oProgramIcon.Canvas()->Brush->Color = clBlue;
+    oProgramIcon.Canvas()->FillRect(Rect(4, 0, 32, 28));
+    Application->SetIcon(oProgramIcon);
+    TForm* frmDialog = new TForm(m_pForm);
+    const QImage oDialogIcon = frmDialog->Handle()->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(oDialogIcon.isNull());
+    EXPECT_EQ(QColor(oDialogIcon.pixel(16, 16)), QColor(0, 0, 255)) << "a window without an icon shows the program's";
+    EXPECT_EQ(QColor(m_pForm->Handle()->windowIcon().pixmap(32, 32).toImage().pixel(16, 16)), QColor(0, 128, 0))
+        << "a window's own icon goes first";
+    Application->SetIcon(TBitmap());
+    EXPECT_TRUE(frmDialog->Handle()->windowIcon().isNull()) << "an empty picture takes the icon away";
+}
+
+// A form that uses every kind of control, built with the placing helpers as the windows are.
 class TfrmDemo : public TForm {
 public:
     explicit TfrmDemo(TComponent* AOwner) : TForm(AOwner) {
@@ -112,19 +224,14 @@ public:
         SetBounds(20, 20, 640, 480);
         menMain = new TMainMenu(this);
         for (const char* pc : {"&Project", "&Edit", "&Settings", "C&ross correlation", "&Help"}) {
-            TMenuItem* p = new TMenuItem(this);
-            p->SetCaption(pc);
-            menMain->Items()->Add(p);
-            TMenuItem* pSub = new TMenuItem(this);
-            pSub->SetCaption("O&pen spectrum ...");
-            pSub->SetShortCut(ShortCut(VK_F2, 0));
-            p->Add(pSub);
+            TMenuItem* p = NewMenuItem(this, menMain->Items(), pc);
+            NewMenuItem(this, p, "O&pen spectrum ...", nullptr, ShortCut(VK_F2, 0));
         }
         SetMenu(menMain);
 
-        pnlButtons = Panel(this, alTop, 41);
+        pnlButtons = NewAligned<TPanel>(this, this, alTop, 41);
         for (int i = 0; i < 2; ++i) {
-            TBitBtn* btn = New<TBitBtn>(pnlButtons, 4 + 45 * i, 0, 41, 41);
+            TBitBtn* btn = NewPlaced<TBitBtn>(this, pnlButtons, 4 + 45 * i, 0, 41, 41, i);
             btn->Glyph()->SetSize(20, 20);
             TCanvas* c = btn->Glyph()->Canvas();
             c->Brush->Color = clWhite;
@@ -140,14 +247,11 @@ public:
             btn->SetHint(i == 0 ? "Zoom in" : "Zoom out");
             btn->SetShowHint(true);
         }
-        TCheckBox* chbKeep = New<TCheckBox>(pnlButtons, 110, 12, 170, 17);
-        chbKeep->SetCaption("keep Y axis scaling fixed");
+        TCheckBox* chbKeep = NewCaptioned<TCheckBox>(this, pnlButtons, "keep Y axis scaling fixed", 110, 12, 170, 17, 2);
         chbKeep->SetChecked(true);
 
-        TPanel* pnlStatus = Panel(this, alBottom, 22);
-        stbInfo = new TStatusBar(this);
-        stbInfo->SetParent(pnlStatus);
-        stbInfo->SetAlign(alClient);
+        TPanel* pnlStatus = NewAligned<TPanel>(this, this, alBottom, 22);
+        stbInfo = NewAligned<TStatusBar>(this, pnlStatus, alClient, 0);
         for (const auto& p : {std::make_pair("   wavelength", 100), std::make_pair(" 6562.800", 60),
                               std::make_pair("observation time ", 140), std::make_pair("14.03.2006", 75)}) {
             TStatusPanel* pPanel = stbInfo->Panels()->Add();
@@ -157,61 +261,53 @@ public:
         stbInfo->Panels()->Items(0)->SetAlignment(taRightJustify);
         stbInfo->Panels()->Items(0)->SetBevel(pbNone);
 
-        TPanel* pnlLeft = Panel(this, alLeft, 270);
-        TGroupBox* grbDate = New<TGroupBox>(pnlLeft, 8, 8, 254, 105);
-        grbDate->SetCaption("  Date and time  ");
+        TPanel* pnlLeft = NewAligned<TPanel>(this, this, alLeft, 270);
+        TGroupBox* grbDate = NewCaptioned<TGroupBox>(this, pnlLeft, "  Date and time  ", 8, 8, 254, 105, 0);
         const char* apcLabels[] = {"dd", "mm", "yyyy", "hh", "mm"};
         const int aiX[] = {86, 114, 142, 190, 218};
         const char* apcTexts[] = {"14", "3", "2006", "21", "5"};
         for (int i = 0; i < 5; ++i) {
-            New<TLabel>(grbDate, aiX[i] + 4, 18, 0, 0)->SetCaption(apcLabels[i]);
-            New<TEdit>(grbDate, aiX[i], 34, i == 2 ? 40 : 24, 21)->SetText(apcTexts[i]);
+            NewLabel(this, grbDate, apcLabels[i], aiX[i] + 4, 14);
+            NewEdit(this, grbDate, apcTexts[i], aiX[i], 34, i == 2 ? 40 : 24, 21, 2 + i);
         }
-        TRadioButton* rabCivil = New<TRadioButton>(grbDate, 8, 36, 80, 17);
-        rabCivil->SetCaption("Civil &date");
+        TRadioButton* rabCivil = NewCaptioned<TRadioButton>(this, grbDate, "Civil &date", 8, 36, 80, 17, 0);
         rabCivil->SetChecked(true);
-        TRadioButton* rabJulian = New<TRadioButton>(grbDate, 8, 70, 80, 17);
-        rabJulian->SetCaption("&Julian date");
-        TEdit* edJulian = New<TEdit>(grbDate, 86, 68, 80, 21);
+        NewCaptioned<TRadioButton>(this, grbDate, "&Julian date", 8, 70, 80, 17, 1);
+        TEdit* edJulian = NewEdit(this, grbDate, "", 86, 68, 80, 21, 7);
         EnableControl(edJulian);
-        TComboBox* cobZone = New<TComboBox>(grbDate, 172, 68, 70, 21);
+        TComboBox* cobZone = NewPlaced<TComboBox>(this, grbDate, 172, 68, 70, 21, 8);
         for (const char* pc : {"UT", "MET", "MEST", "Other"}) cobZone->Items()->Add(pc);
         cobZone->SetItemIndex(1);
 
-        TLabel* lblSkip = New<TLabel>(pnlLeft, 12, 124, 0, 0);
-        lblSkip->SetCaption("Lines to skip");
-        TEdit* edSkip = New<TEdit>(pnlLeft, 90, 120, 40, 21);
+        NewLabel(this, pnlLeft, "Lines to skip", 12, 124);
+        TEdit* edSkip = NewEdit(this, pnlLeft, "0", 90, 120, 40, 21, 1);
         TUpDown* udbSkip = new TUpDown(this);
         udbSkip->SetMax(1000);
         udbSkip->SetAssociate(edSkip);
 
-        TListBox* lsbSpectra = New<TListBox>(pnlLeft, 8, 150, 120, 108);
+        TListBox* lsbSpectra = NewPlaced<TListBox>(this, pnlLeft, 8, 150, 120, 108, 2);
         lsbSpectra->SetMultiSelect(true);
         for (int i = 0; i < 40; ++i) lsbSpectra->Items()->Add(Format("spectrum%02d.txt", i));
         lsbSpectra->SetSelected(1, true);
 
         const char* apcTracks[] = {"Width", "Sensitivity"};
         for (int i = 0; i < 2; ++i) {
-            New<TLabel>(pnlLeft, 140 + 62 * i, 150, 0, 0)->SetCaption(apcTracks[i]);
-            TTrackBar* trb = New<TTrackBar>(pnlLeft, 146 + 62 * i, 166, 40, 96);
+            NewLabel(this, pnlLeft, apcTracks[i], 140 + 62 * i, 150);
+            TTrackBar* trb = NewPlaced<TTrackBar>(this, pnlLeft, 146 + 62 * i, 166, 40, 96, 3 + i);
             trb->SetOrientation(trVertical);
             trb->SetMax(20);
             trb->SetTickMarks(tmBoth);
             trb->SetPosition(5 + 8 * i);
         }
-        TScrollBar* scb = New<TScrollBar>(pnlLeft, 8, 270, 254, 17);
+        TScrollBar* scb = NewPlaced<TScrollBar>(this, pnlLeft, 8, 270, 254, 17, 5);
         scb->SetParams(475, 1, 1000);
         scb->SetPageSize(50);
 
-        pgcMisc = new TPageControl(this);
-        pgcMisc->SetParent(this);
-        pgcMisc->SetAlign(alClient);
-        TTabSheet* tbsMatrix = Sheet(" Table of radial velocities ");
-        TTabSheet* tbsSpectrum = Sheet(" Spectrum ");
-        Sheet("RV values && Residuals");
-        stgMatrix = new TStringGrid(this);
-        stgMatrix->SetParent(tbsMatrix);
-        stgMatrix->SetAlign(alClient);
+        pgcMisc = NewAligned<TPageControl>(this, this, alClient, 0);
+        TTabSheet* tbsMatrix = NewTabSheet(this, pgcMisc, " Table of radial velocities ");
+        TTabSheet* tbsSpectrum = NewTabSheet(this, pgcMisc, " Spectrum ");
+        NewTabSheet(this, pgcMisc, "RV values && Residuals");
+        stgMatrix = NewAligned<TStringGrid>(this, tbsMatrix, alClient, 0);
         stgMatrix->SetColCount(4);
         stgMatrix->SetRowCount(200);
         stgMatrix->SetFixedRows(2);
@@ -229,9 +325,7 @@ public:
         }
         stgMatrix->OnDrawCell = MakeEvent(this, &TfrmDemo::stgMatrixDrawCell);
 
-        imgPlot = new TImageControl(this);
-        imgPlot->SetParent(tbsSpectrum);
-        imgPlot->SetAlign(alClient);
+        imgPlot = NewAligned<TImageControl>(this, tbsSpectrum, alClient, 0);
     }
 
     void stgMatrixDrawCell(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState) {
@@ -245,24 +339,6 @@ public:
                    s);
     }
 
-    template <class T>
-    T* New(TWinControl* pParent, int l, int t, int w, int h) {
-        T* p = new T(this);
-        p->SetParent(pParent);
-        p->SetBounds(l, t, w, h);
-        return p;
-    }
-    TPanel* Panel(TWinControl* pParent, TAlign eAlign, int iSize) {
-        TPanel* p = New<TPanel>(pParent, 0, 0, iSize, iSize);
-        p->SetAlign(eAlign);
-        return p;
-    }
-    TTabSheet* Sheet(const char* pcCaption) {
-        TTabSheet* p = new TTabSheet(this);
-        p->SetCaption(pcCaption);
-        p->SetPageControl(pgcMisc);
-        return p;
-    }
     static void EnableControl(TEdit* p) {
         p->SetEnabled(false);
         p->SetColor(clBtnFace);

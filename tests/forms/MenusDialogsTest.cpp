@@ -15,11 +15,8 @@ namespace {
 
 using Menus = FormsTest;
 
-TMenuItem* Item(TComponent* pOwner, TMenuItem* pParent, const AnsiString& sCaption) {
-    TMenuItem* p = new TMenuItem(pOwner);
-    p->SetCaption(sCaption);
-    pParent->Add(p);
-    return p;
+TMenuItem* Item(TComponent* pOwner, TMenuItem* pParent, const char* pcCaption) {
+    return NewMenuItem(pOwner, pParent, pcCaption);
 }
 
 TEST_F(Menus, ShortcutKeyRunsTheItemWhileItIsEnabled) {

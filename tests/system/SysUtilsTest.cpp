@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -42,6 +43,47 @@ TEST(StrToFloat, AcceptsNumbersInTheCurrentSeparatorOnly)
             EXPECT_DOUBLE_EQ(StrToFloat(c.pcText), c.fValue);
         } else {
             EXPECT_THROW(StrToFloat(c.pcText), EConvertError);
+        }
+    }
+}
+
+// Digits beyond a double's 17 are kept: the text converts to the nearest extended real,
+// which the double widened is not.
+TEST(StrToExtended, GivesTheNearestExtendedRealWithStrToFloatsRules)
+{
+    const struct {
+        char cSeparator;
+        const char* pcText;
+        long double fWant;
+    } aCases[] = {
+        {'.', "2453600.123456789012345", 2453600.123456789012345L},
+        {'.', " -57.77663983404641234 ", -57.77663983404641234L},
+        {',', "0,1", 0.1L},
+        {'.', "+1.5e-2", 0.015L},
+        {'.', "1e999", 1e999L},  // beyond a double, within the extended range
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(std::string("'") + c.pcText + "' with separator " + c.cSeparator);
+        SeparatorScope scope(c.cSeparator);
+        Extended f = -99;
+        ASSERT_TRUE(TryStrToExtended(c.pcText, f));
+        EXPECT_EQ(f, c.fWant) << "want " << static_cast<double>(c.fWant);
+        EXPECT_EQ(StrToExtended(c.pcText), c.fWant);
+    }
+    SeparatorScope scope('.');
+    EXPECT_NE(StrToExtended("0.1"), static_cast<long double>(StrToFloat("0.1")))
+        << "the double widened is not the nearest extended real";
+
+    for (const char* pcText : {"12,5", "abc", "", "1e", "1.2.3", "-", "1e99999", "0x10"}) {
+        SCOPED_TRACE(pcText);
+        Extended f = -99;
+        EXPECT_FALSE(TryStrToExtended(pcText, f));
+        EXPECT_EQ(f, -99) << "a refused text leaves the value alone";
+        try {
+            StrToExtended(pcText);
+            ADD_FAILURE() << "no conversion error";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, std::string("'") + pcText + "' is not a valid floating point value");
         }
     }
 }

@@ -3,13 +3,19 @@
 // box, the settings written at close, and the manual.
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <Qt>
 #include <QWidget>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <vector>
 
 #include "ConfigFolder.h"
@@ -260,7 +266,14 @@ TEST_F(MainFormTest, AStoredZoneIndexOutOfRangeSelectsNoZoneAndUsesMinusOne)
 struct SSeparatorCase {
     char cSeparator;
     const char* pcVelocity;
+    const char* pcName;  // of the test: the separator and the mark typed
 };
+
+// Printed in place of the bytes of the record, which hold a pointer.
+void PrintTo(const SSeparatorCase& c, std::ostream* pStream)
+{
+    *pStream << "separator " << c.cSeparator << " velocity " << c.pcVelocity;
+}
 
 class MainFormSeparatorTest : public MainFormTest, public ::testing::WithParamInterface<SSeparatorCase> {};
 
@@ -274,8 +287,73 @@ TEST_P(MainFormSeparatorTest, TheVelocityIsReadWithEitherDecimalMark)
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, MainFormSeparatorTest,
-                         ::testing::Values(SSeparatorCase{'.', "12,5"}, SSeparatorCase{'.', "12.5"},
-                                           SSeparatorCase{',', "12.5"}, SSeparatorCase{',', "12,5"}));
+                         ::testing::Values(SSeparatorCase{'.', "12,5", "PointSeparatorCommaTyped"},
+                                           SSeparatorCase{'.', "12.5", "PointSeparatorPointTyped"},
+                                           SSeparatorCase{',', "12.5", "CommaSeparatorPointTyped"},
+                                           SSeparatorCase{',', "12,5", "CommaSeparatorCommaTyped"}),
+                         [](const ::testing::TestParamInfo<SSeparatorCase>& oInfo) { return oInfo.param.pcName; });
+
+// The velocity with more digits than a double holds: read as the nearest extended real, as
+// the correction computes, its result may round to other decimals than through a double.
+TEST_F(MainFormTest, TheVelocityIsReadAsTheNearestExtendedRealNotThroughADouble)
+{
+    // The epoch example, computed as the window computes it.
+    const auto Corrected = [](astro::Extended fVelocity) {
+        orlimbex::CRVCorrection oCorrection;
+        oCorrection.SetCivilDateTime(18, 8, 2005, 0, 0, 0);
+        oCorrection.SetGeographicCoordinates(9, 52);
+        oCorrection.SetObjectCoordinates(0, 0, 0, 0);
+        oCorrection.CorrectRadialVelocity(fVelocity);
+        return fVelocity;
+    };
+    const auto Shown = [](astro::Extended fVelocity) {
+        char acText[64];
+        const auto oEnd = std::to_chars(acText, acText + sizeof acText, fVelocity, std::chars_format::fixed, 2);
+        return AnsiString(acText, oEnd.ptr);
+    };
+    // A text a few extended steps beside a boundary of the shown decimals, where its nearest
+    // double lies on the boundary's other side.
+    const astro::Extended fCorrection = Corrected(0);
+    AnsiString sVelocity, sWant;
+    for (int k = 0; k < 100 && sVelocity.empty(); ++k) {
+        const astro::Extended fBoundary = 1000.005L + k / 100.0L;
+        for (const astro::Extended fToward : {+HUGE_VALL, -HUGE_VALL}) {
+            astro::Extended fVelocity = fBoundary - fCorrection;
+            for (int i = 0; i < 8; ++i) fVelocity = std::nextafter(fVelocity, fToward);
+            char acText[64];
+            std::snprintf(acText, sizeof acText, "%.25Lg", fVelocity);
+            const AnsiString sExtended = Shown(Corrected(StrToExtended(acText)));
+            if (sExtended != Shown(Corrected(StrToFloat(acText)))) {
+                sVelocity = acText;
+                sWant = sExtended;
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(sVelocity.empty()) << "no text whose double and extended results differ";
+    EXPECT_GT(sVelocity.size(), 18u) << "more digits than a double holds";
+
+    Open();
+    TypeEpochExample(sVelocity.c_str());
+    EXPECT_EQ(Calculate(), sWant) << "velocity " << sVelocity;
+    EXPECT_TRUE(m_vMessages.empty());
+}
+
+TEST_F(MainFormTest, TheDateWrittenBackFromAJulianDateShowsFromItsStart)
+{
+    TfrmMainForm* f = Open();
+    TypeEpochExample("0");
+    user::Type(f->edJulianDate, "2453601.2873456");
+    Calculate();
+    ASSERT_TRUE(m_vMessages.empty());
+    EXPECT_GT(f->edCivilDateMinutes->Text().size(), 10u) << f->edCivilDateMinutes->Text();
+    for (TEdit* pEdit : {f->edCivilDateDays, f->edCivilDateMonth, f->edCivilDateYear, f->edCivilDateHours,
+                         f->edCivilDateMinutes}) {
+        const QLineEdit* pLine = qobject_cast<const QLineEdit*>(pEdit->Handle());
+        ASSERT_NE(pLine, nullptr);
+        EXPECT_EQ(pLine->cursorPosition(), 0) << pEdit->Text();
+    }
+}
 
 TEST_F(MainFormTest, TheResultIsPaddedToFiveCharactersWithTwoDecimals)
 {
@@ -464,6 +542,27 @@ TEST_F(MainFormTest, ACoordinateThatIsNoNumberKeepsTheWindowOpenAndTheEarlierVal
     EXPECT_EQ(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LatDeg", 52), 51);
 }
 
+TEST_F(MainFormTest, ASettingsStoreThatCannotBeWrittenIsReportedAndTheWindowClosesAllTheSame)
+{
+    for (const bool bCloseBox : {false, true}) {
+        SCOPED_TRACE(bCloseBox ? "close box" : "Quit");
+        TfrmMainForm* f = Open();
+        // The settings folder would lie below a file: no folder can be made there, not even
+        // by the superuser.
+        const std::string sBlocked = m_sConfig + "/not-a-folder";
+        std::ofstream(sBlocked) << "x";
+        ::setenv("XDG_CONFIG_HOME", sBlocked.c_str(), 1);
+        m_vMessages.clear();
+        if (bCloseBox) user::CloseBox(f);
+        else user::Click(f->btnQuit);
+        ::setenv("XDG_CONFIG_HOME", m_sConfig.c_str(), 1);
+        ASSERT_EQ(m_vMessages.size(), 1u) << "one message, not one per value";
+        EXPECT_EQ(m_vMessages[0].sText, "Failed to open key 'Software\\Orlimbex\\Settings'");
+        EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONSTOP);
+        EXPECT_FALSE(f->Visible()) << "the window closes after the message";
+    }
+}
+
 TEST_F(MainFormTest, ARegistryValueOfTheWrongTypeIsShownAndEndsTheStartUp)
 {
     TRegistry oRegistry;
@@ -502,6 +601,11 @@ TEST_F(MainFormTest, HelpOpensTheManualOfTheCurrentFolderAndIsSilentWithoutIt)
 TEST_F(MainFormTest, ScreenshotAfterACalculation)
 {
     TfrmMainForm* f = Open();
+    const QIcon oIcon = f->Handle()->windowIcon();
+    ASSERT_FALSE(oIcon.isNull()) << "the window has its icon";
+    const std::string sIconFile = std::string(TEST_OUTPUT_DIR) + "/Orlimbex-icon.png";
+    ASSERT_TRUE(oIcon.pixmap(48, 48).save(QString::fromLocal8Bit(sIconFile.c_str()), "PNG"));
+    EXPECT_EQ(qAlpha(oIcon.pixmap(48, 48).toImage().pixel(0, 47)), 0) << "round corners";
     user::Pick(f->cobTimeZone, 1);
     TypeCivilExample();
     ASSERT_EQ(Calculate(), "-19.22");
