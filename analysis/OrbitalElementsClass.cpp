@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -105,8 +106,7 @@ double COrbitalElements::CostFunction()
         std::memcpy(oCache.aulAnomalyKey, aulAnomalyKey, sizeof aulAnomalyKey);
         oCache.bHasAnomalies = true;
     }
-    // No solution for some measurement: charged twice the lowest cost found so far.
-    if (oCache.bKeplerFailed) return 2.0 * m_fMinimumCost;
+    if (oCache.bKeplerFailed) return FailedTrialCost();
 
     const std::uint64_t aulTermKey[4] = {aulAnomalyKey[0], aulAnomalyKey[1], aulAnomalyKey[2], Bits(fOmega)};
     if (!oCache.bHasTerms || std::memcmp(aulTermKey, oCache.aulTermKey, sizeof aulTermKey) != 0) {
@@ -127,6 +127,13 @@ double COrbitalElements::CostFunction()
         fSum += fResidual * fResidual;
     }
     return fSum;
+}
+
+double COrbitalElements::FailedTrialCost() const
+{
+    // A minimum left by an earlier fit (or the 0 of a new object) would let the failed
+    // trial cost nothing.
+    return m_bHasMinimumCost ? 2.0 * m_fMinimumCost : std::numeric_limits<double>::infinity();
 }
 
 double COrbitalElements::GetRadialVelocity(double t, SOrbitalElements oElements)

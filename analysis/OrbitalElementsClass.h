@@ -37,8 +37,9 @@ public:
     // given in degrees and stored in radians. A fixed parameter gets 0 steps.
     void SetParameter(char cIndex, bool bFixed, long lSteps, double fValue, double fLowerLimit, double fUpperLimit);
 
-    // Sum of squared residuals of the current parameter values; twice the lowest cost
-    // found so far when Kepler's equation fails for a measurement. Results are cached
+    // Sum of squared residuals of the current parameter values. When Kepler's equation
+    // fails for a measurement, twice the lowest cost the current search has found, or
+    // +infinity before it has found any, so that such a trial never wins. Results are cached
     // per measurement on the exact parameter values, so a grid that varies a1 sin i and
     // gamma fastest re-solves nothing; the value is bit for bit that of the formulas.
     double CostFunction() override;
@@ -72,6 +73,11 @@ public:
     // The admissible ranges of a record: P >= 0, T0 >= 0, 0 <= e < 1, 100 <= a1 sin i
     // <= 1e15, -10000 <= gamma < 10000, 0 <= omega <= 360 (degrees); NaN fails.
     bool CheckRange(const SOrbitalElements& oElements);
+
+protected:
+    // The cost of a trial without a Kepler solution for some measurement: never below
+    // the lowest cost of the current search, whose first evaluation has nothing to beat.
+    double FailedTrialCost() const;
 
 private:
     // Element record from the records' fValue (bBest false) or fBestValue (bBest true).

@@ -23,7 +23,7 @@ public:
         double fSum = 0.0;
         for (long i = 0; i < m_oDataArray.GetArraySize(); ++i) {
             double fNu;
-            if (!SolveKeplerEquation(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) return 2.0 * m_fMinimumCost;
+            if (!SolveKeplerEquation(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) return FailedTrialCost();
             const double v = E.fGamma + E.fK1 * (std::cos(w + fNu) + E.fE * std::cos(w));
             fSum += (m_oDataArray.GetY(i) - v) * (m_oDataArray.GetY(i) - v);
         }

@@ -11,6 +11,7 @@ COptimization::COptimization()
       m_bIsOptimizationConfigured(false),
       m_bIsOptimized(false),
       m_fMinimumCost(0.0),
+      m_bHasMinimumCost(false),
       m_fCurrentCost(0.0),
       m_ulDataArrayVersion(0)
 {
@@ -20,7 +21,11 @@ void COptimization::SetNumberParameters(long lNumberParameters) { m_lNumberParam
 
 long COptimization::GetNumberParameters() const { return m_lNumberParameters; }
 
-void COptimization::ResetOptimization() { m_bIsOptimized = false; }
+void COptimization::ResetOptimization()
+{
+    m_bIsOptimized = false;
+    m_bHasMinimumCost = false;
+}
 
 bool COptimization::IsOptimized() const { return m_bIsOptimized; }
 
@@ -28,6 +33,7 @@ void COptimization::SetDataArray(const CMeasuredDataArray& oData)
 {
     m_oDataArray = oData;
     ++m_ulDataArrayVersion;
+    m_bHasMinimumCost = false;
     m_bIsOptimizationConfigured = true;
 }
 
@@ -42,8 +48,11 @@ CMeasuredDataArray& COptimization::CopyDataArray(CMeasuredDataArray& oDestinatio
 void COptimization::Optimize()
 {
     SYS_ASSERT(m_bIsOptimizationConfigured);
-    // The start point is the one to beat.
+    // The start point is the one to beat; while it is evaluated no cost of this search
+    // exists yet.
+    m_bHasMinimumCost = false;
     m_fMinimumCost = CostFunction();
+    m_bHasMinimumCost = true;
     m_fCurrentCost = m_fMinimumCost;
     GridSearch(0);
     m_bIsOptimized = true;
@@ -128,25 +137,22 @@ void COptimization::Refine()
 
     for (SOptimizationParameter& oParameter : m_paoParameters) oParameter.fBestValue = oParameter.fValue;
     // The running cost of the last parameter refined; unchanged when none was varied.
-    if (bEvaluated) m_fMinimumCost = fCurrent;
+    if (bEvaluated) {
+        m_fMinimumCost = fCurrent;
+        m_bHasMinimumCost = true;
+    }
 }
 
-bool SolveKeplerEquation(double t, double T0, double P, double e, double& fNu)
+namespace {
+
+// Newton's iteration on E - e sin E = M (M in radians) from the start fStart, then the
+// true anomaly in [0, 2 pi). Every division and result is checked, as floating point
+// does not trap here. False when a step or the anomaly is not finite, or when the
+// iteration needs 50 steps; fNu is then not to be used.
+bool IterateKepler(double M, double fStart, double e, double& fNu)
 {
     const double fPi = 3.141592653589793;
-
-    // Mean anomaly in degrees, not reduced to one revolution. A zero period is the
-    // caller's fault and ends its command.
-    if (P == 0.0) throw EZeroDivide("Floating point division by zero");
-    double M = (t - T0) * 360.0 / P;
-    if (!std::isfinite(M) || !std::isfinite(e) || e >= 1.0) return false;
-    // Keeps the iteration away from the exact solutions E = 0 and E = pi.
-    if (M == 180.0 || M == 0.0) M += 1e-8;
-    M = M * fPi / 180.0;
-
-    // Newton iteration on E - e sin E = M; every division and result is checked, as
-    // floating point does not trap here.
-    double E = e >= 0.8 ? fPi : M;
+    double E = fStart;
     double fNext = E;
     int iSteps = 0;
     for (;;) {
@@ -169,4 +175,31 @@ bool SolveKeplerEquation(double t, double T0, double P, double e, double& fNu)
     fNu = fAnomaly;
     // A run whose stop test first succeeds on the 50th step counts as failed.
     return iSteps < 50;
+}
+
+}  // namespace
+
+bool SolveKeplerEquation(double t, double T0, double P, double e, double& fNu)
+{
+    const double fPi = 3.141592653589793;
+
+    // Mean anomaly in degrees, not reduced to one revolution. A zero period is the
+    // caller's fault and ends its command.
+    if (P == 0.0) throw EZeroDivide("Floating point division by zero");
+    double M = (t - T0) * 360.0 / P;
+    if (!std::isfinite(M) || !std::isfinite(e) || e >= 1.0) return false;
+    // Keeps the iteration away from the exact solutions E = 0 and E = pi.
+    if (M == 180.0 || M == 0.0) M += 1e-8;
+
+    const double fMean = M * fPi / 180.0;
+    if (IterateKepler(fMean, e >= 0.8 ? fPi : fMean, e, fNu)) return true;
+
+    // Many revolutions from periastron, or a high eccentricity, can send the iteration
+    // from those starts astray. On the mean anomaly of one revolution, [0, 360) degrees,
+    // the start at pi converges for every e < 1; the anomaly is the same.
+    double fReduced = std::fmod(M, 360.0);
+    if (fReduced < 0.0) fReduced += 360.0;
+    if (fReduced >= 360.0) fReduced = 0.0;  // a tiny negative rest rounds up to 360
+    if (fReduced == 180.0 || fReduced == 0.0) fReduced += 1e-8;
+    return IterateKepler(fReduced * fPi / 180.0, fPi, e, fNu);
 }

@@ -51,6 +51,9 @@ protected:
     bool m_bIsOptimizationConfigured;   // a data array has been set
     bool m_bIsOptimized;                // a grid search has run since the last reset
     double m_fMinimumCost;              // lowest cost found
+    // m_fMinimumCost holds a cost of the current search (from its first evaluation on),
+    // not one left by an earlier search or other data.
+    bool m_bHasMinimumCost;
     double m_fCurrentCost;              // cost of the latest grid point
     CMeasuredDataArray m_oDataArray;    // own copy of the measurements
     // Counts the data arrays set, so that a subclass can tell results it cached for
@@ -65,7 +68,9 @@ private:
 };
 
 // True anomaly fNu (radians, in [0, 2 pi)) at time t of an elliptical orbit with time
-// of periastron T0, period P (same time unit as t) and eccentricity e. False when the
-// Newton iteration needs 50 steps, e >= 1 or any value is not finite; fNu is then not
-// to be used. P = 0 raises EZeroDivide.
+// of periastron T0, period P (same time unit as t) and eccentricity e. Newton's
+// iteration starts at pi (e >= 0.8) or at the mean anomaly; when that fails (50 steps,
+// a value that is not finite) it is run again from pi on the mean anomaly reduced to
+// one revolution. False when that fails too, for e >= 1 or a time or eccentricity that
+// is not finite; fNu is then not to be used. P = 0 raises EZeroDivide.
 bool SolveKeplerEquation(double t, double T0, double P, double e, double& fNu);

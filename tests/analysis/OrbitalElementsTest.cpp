@@ -36,7 +36,33 @@ public:
         double fSum = 0.0;
         for (long i = 0; i < m_oDataArray.GetArraySize(); ++i) {
             double fNu;
-            if (!SolveKeplerEquation(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) return 2.0 * m_fMinimumCost;
+            if (!SolveKeplerEquation(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) return FailedTrialCost();
+            const double v = E.fGamma + K1 * (std::cos(w + fNu) + E.fE * std::cos(w));
+            fSum += (m_oDataArray.GetY(i) - v) * (m_oDataArray.GetY(i) - v);
+        }
+        return fSum;
+    }
+};
+
+// The fit as it was computed before the solver retried on one revolution: the Kepler
+// iteration exactly as first written and the failed trial at twice the minimum. Where
+// no iteration fails it is the reference of every bit; it counts the failures.
+class CAsWrittenOrbit : public COrbit {
+public:
+    long m_lFailures = 0;
+    double CostFunction() override
+    {
+        SOrbitalElements E;
+        GetCurrentOrbitalElements(E);
+        const double w = E.fOmega / 180.0 * 3.141592653589793;
+        const double K1 = 6.283185307179586 / E.fP / std::sqrt(1.0 - E.fE * E.fE) * E.fA1SinI / 86400.0;
+        double fSum = 0.0;
+        for (long i = 0; i < m_oDataArray.GetArraySize(); ++i) {
+            double fNu;
+            if (!synthetic_orbit::SolveKeplerAsWritten(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) {
+                ++m_lFailures;
+                return 2.0 * m_fMinimumCost;
+            }
             const double v = E.fGamma + K1 * (std::cos(w + fNu) + E.fE * std::cos(w));
             fSum += (m_oDataArray.GetY(i) - v) * (m_oDataArray.GetY(i) - v);
         }
@@ -262,19 +288,56 @@ TEST(OrbitalElements, CostIsTheSumOfSquaredResidualsAndRmsUsesTheLowestCost)
     EXPECT_EQ(E.fRMS, 0.0);
 }
 
-TEST(OrbitalElements, FailedKeplerSolutionCostsTwiceTheLowestCostSoFar)
+TEST(OrbitalElements, FailedKeplerSolutionCostsTwiceTheLowestCostOfTheSearchOrInfinityBeforeIt)
 {
+    const double INF = std::numeric_limits<double>::infinity();
     COrbit oOrbit;
     oOrbit.SetDataArray(synthetic_orbit::Measure(BINARY, 5, 2450000.0, 30.0, 0.0, 7));
+    // Before any search a stale minimum is never used: the trial costs +infinity.
     SetPoint(oOrbit, BINARY.fP, BINARY.fT0, 1.0, BINARY.fOmega, BINARY.A1SinI(), BINARY.fGamma);
     oOrbit.MinimumCost() = 3.5;
+    EXPECT_EQ(oOrbit.CostFunction(), INF);
+
+    // Inside a search: twice its lowest cost, read anew at every call, also when the
+    // solutions are cached.
+    SetPoint(oOrbit, BINARY.fP, BINARY.fT0, BINARY.fE, BINARY.fOmega, BINARY.A1SinI(), BINARY.fGamma + 1.0);
+    oOrbit.Optimize();
+    EXPECT_NEAR(oOrbit.MinimumCost(), 5.0, 1e-9);
+    oOrbit.SetParameter(2, true, 0, 1.0, 1.0, 1.0);
+    oOrbit.MinimumCost() = 3.5;
     EXPECT_EQ(oOrbit.CostFunction(), 7.0);
-    // Read anew at every call, also when the solutions are cached.
     oOrbit.MinimumCost() = 1.25;
     EXPECT_EQ(oOrbit.CostFunction(), 2.5);
+    // New measurements begin anew: the minimum belongs to the old ones.
+    oOrbit.SetDataArray(synthetic_orbit::Measure(BINARY, 5, 2450000.0, 30.0, 0.0, 8));
+    EXPECT_EQ(oOrbit.CostFunction(), INF);
+
     // A zero period raises instead.
     SetPoint(oOrbit, 0.0, BINARY.fT0, 0.1, BINARY.fOmega, BINARY.A1SinI(), BINARY.fGamma);
     EXPECT_THROW(oOrbit.CostFunction(), EZeroDivide);
+}
+
+TEST(OrbitalElements, SearchWhoseStartPointHasNoKeplerSolutionFindsTheOrbitAndNoPerfectFit)
+{
+    // The start point has e = 1, where no orbit exists, so it has no solution; an
+    // earlier fit left a minimum of 0. The failed start must not count as a
+    // perfect fit: the grid point of the truth wins.
+    const synthetic_orbit::SBinary oBinary = {10.0, 2450001.0, 0.4, 30.0, 20.0, 5.0};
+    const CMeasuredDataArray oData = synthetic_orbit::Measure(oBinary, 30, 2450000.0, 50.0, 0.5, 31);
+    COrbit oOrbit;
+    oOrbit.SetDataArray(oData);
+    const double fA1 = oBinary.A1SinI();
+    const double afTruth[6] = {10.0, 2450001.0, 0.4, 30.0, fA1, 5.0};
+    for (int i = 0; i < 6; ++i) oOrbit.SetParameter(static_cast<char>(i), false, 0, afTruth[i], afTruth[i], afTruth[i]);
+    oOrbit.SetParameter(2, false, 5, 1.0, 0.0, 1.0);  // start at e = 1, grid 0, 0.2, .. 1
+    oOrbit.SetNumberParameters(NUMBER_ORBITALS_ELEMENTS_ONE_COMPONENT);
+    oOrbit.MinimumCost() = 0.0;
+    oOrbit.Optimize();
+    SOrbitalElements E;
+    oOrbit.GetOrbitalElements(E);
+    EXPECT_NEAR(E.fE, 0.4, 1e-12);
+    EXPECT_GT(E.fRMS, 0.3);
+    EXPECT_LT(E.fRMS, 0.7);
 }
 
 TEST(OrbitalElements, CostFollowsNewDataAtUnchangedParameters)
@@ -326,6 +389,89 @@ TEST(OrbitalElements, CachedCostGivesTheSameFitBitForBitAsThePlainFormulas)
     oPlain.GetOrbitalElements(oPlainElements);
     EXPECT_EQ(oFastElements.fK1, oPlainElements.fK1);
     EXPECT_EQ(oFastElements.fRMS, oPlainElements.fRMS);
+}
+
+TEST(OrbitalElements, FitsWithoutAFailedIterationGiveTheBitsOfTheSolverAsFirstWritten)
+{
+    // A 5^6 grid of moderate eccentricities near T0, where the iteration as first
+    // written always converges: the retry on one revolution and the new failure cost
+    // must change no bit of the search, the refinement or the elements.
+    const synthetic_orbit::SBinary oBinary = {8.3, 2451002.0, 0.45, 250.0, 30.0, 5.0};
+    const CMeasuredDataArray oData = synthetic_orbit::Measure(oBinary, 40, 2451000.0, 90.0, 1.5, 2024);
+    const SRange oRange = {{7.0, 2451000.0, 0.0, 0.0, 2e6, -10.0}, {9.0, 2451008.0, 0.7, 360.0, 6e6, 20.0}, 4};
+
+    COrbit oNew;
+    CAsWrittenOrbit oOld;
+    for (COrbit* pOrbit : {static_cast<COrbit*>(&oNew), static_cast<COrbit*>(&oOld)}) {
+        pOrbit->SetDataArray(oData);
+        Configure(*pOrbit, oRange);
+        pOrbit->Optimize();
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(oNew.Record(i).fBestValue, oOld.Record(i).fBestValue) << "record " << i;
+    EXPECT_EQ(oNew.MinimumCost(), oOld.MinimumCost());
+
+    oNew.Refine();
+    oOld.Refine();
+    ASSERT_EQ(oOld.m_lFailures, 0);  // the premise: no iteration failed
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(oNew.Record(i).fBestValue, oOld.Record(i).fBestValue) << "record " << i;
+    EXPECT_EQ(oNew.MinimumCost(), oOld.MinimumCost());
+    SOrbitalElements oNewElements, oOldElements;
+    oNew.GetOrbitalElements(oNewElements);
+    oOld.GetOrbitalElements(oOldElements);
+    EXPECT_EQ(oNewElements.fK1, oOldElements.fK1);
+    EXPECT_EQ(oNewElements.fRMS, oOldElements.fRMS);
+    std::unique_ptr<double[]> pafTimes, pafNew, pafOld;
+    ASSERT_EQ(oNew.GetResiduals(pafTimes, pafNew), 40);
+    ASSERT_EQ(oOld.GetResiduals(pafTimes, pafOld), 40);
+    for (long i = 0; i < 40; ++i) EXPECT_EQ(pafNew[i], pafOld[i]) << "residual " << i;
+}
+
+TEST(OrbitalElements, FitFindsAHighlyEccentricOrbitHundredsOfPeriodsAfterPeriastron)
+{
+    // e = 0.9, observed 450 to 470 revolutions after T0 with 0.5 km/s noise. The Newton
+    // iteration as first written fails there for several measurements at the true
+    // elements, which then could never win.
+    const synthetic_orbit::SBinary oBinary = {1.9, 2450000.3, 0.9, 110.0, 40.0, -8.0};
+    const double fStart = oBinary.fT0 + 450.0 * oBinary.fP;
+    const CMeasuredDataArray oData = synthetic_orbit::Measure(oBinary, 60, fStart, 20.0 * oBinary.fP, 0.5, 450);
+    long lFailedAsWritten = 0;
+    for (long i = 0; i < oData.GetArraySize(); ++i) {
+        double fNu;
+        if (!synthetic_orbit::SolveKeplerAsWritten(oData.GetX(i), oBinary.fT0, oBinary.fP, oBinary.fE, fNu))
+            ++lFailedAsWritten;
+    }
+    ASSERT_GT(lFailedAsWritten, 0);  // the fixture shows the fault
+
+    // A grid that holds the truth at its middle point: 6 steps per element.
+    const double fA1 = oBinary.A1SinI();
+    const double afTruth[6] = {oBinary.fP, oBinary.fT0, oBinary.fE, oBinary.fOmega, fA1, oBinary.fGamma};
+    const double afStep[6] = {0.0005, 0.05, 0.03, 20.0, 0.1 * fA1, 2.0};  // e: 0.81 .. 0.99
+    SRange oRange;
+    oRange.lSteps = 6;
+    for (int i = 0; i < 6; ++i) {
+        oRange.afLower[i] = afTruth[i] - 3.0 * afStep[i];
+        oRange.afUpper[i] = afTruth[i] + 3.0 * afStep[i];
+    }
+    COrbit oOrbit;
+    oOrbit.SetDataArray(oData);
+    Configure(oOrbit, oRange);
+    oOrbit.MinimumCost() = 0.0;  // as an earlier fit may leave it
+    oOrbit.Optimize();
+    oOrbit.Refine();
+
+    SOrbitalElements E;
+    oOrbit.GetOrbitalElements(E);
+    EXPECT_NEAR(E.fP, oBinary.fP, afStep[0]);
+    EXPECT_NEAR(E.fE, oBinary.fE, afStep[2]);
+    EXPECT_NEAR(E.fK1, oBinary.fK, 0.1 * oBinary.fK);
+    EXPECT_NEAR(E.fGamma, oBinary.fGamma, afStep[5]);
+    EXPECT_GT(E.fRMS, 0.4);
+    EXPECT_LT(E.fRMS, 0.6);
+    // Every measurement has its Kepler solution at the fitted elements.
+    for (long i = 0; i < oData.GetArraySize(); ++i) {
+        double fNu;
+        EXPECT_TRUE(SolveKeplerEquation(oData.GetX(i), E.fT0, E.fP, E.fE, fNu)) << "measurement " << i;
+    }
 }
 
 TEST(OrbitalElements, FitRecoversSyntheticBinaryWithinGridResolution)

@@ -45,11 +45,61 @@ private:
     std::mt19937 m_oEngine;
 };
 
+// True anomaly at t, independent of the solver under test: the mean anomaly reduced to
+// one revolution, E - e sin E = M (increasing in E) solved by bisection on [0, 2 pi] to
+// the last bit, then the half-angle formula. Any e in [0, 1).
+inline double TrueAnomaly(const SBinary& oBinary, double t)
+{
+    double M = std::fmod((t - oBinary.fT0) / oBinary.fP, 1.0) * 2.0 * PI;
+    if (M < 0.0) M += 2.0 * PI;
+    const double e = oBinary.fE;
+    double fLow = 0.0, fHigh = 2.0 * PI;
+    for (int i = 0; i < 200; ++i) {
+        const double fMiddle = 0.5 * (fLow + fHigh);
+        if (fMiddle - e * std::sin(fMiddle) < M) fLow = fMiddle;
+        else fHigh = fMiddle;
+    }
+    const double E = 0.5 * (fLow + fHigh);
+    return 2.0 * std::atan2(std::sqrt(1.0 + e) * std::sin(E / 2.0), std::sqrt(1.0 - e) * std::cos(E / 2.0));
+}
+
+// Kepler's equation solved exactly as the optimiser's solver did before it learnt to
+// retry on one revolution: Newton from pi (e >= 0.8) or from the unreduced mean anomaly,
+// at most 50 steps, every fault a failure. Where this succeeds the solver must give the
+// same bits.
+inline bool SolveKeplerAsWritten(double t, double T0, double P, double e, double& fNu)
+{
+    double M = (t - T0) * 360.0 / P;
+    if (!std::isfinite(M) || !std::isfinite(e) || e >= 1.0) return false;
+    if (M == 180.0 || M == 0.0) M += 1e-8;
+    M = M * PI / 180.0;
+    double E = e >= 0.8 ? PI : M;
+    double fNext = E;
+    int iSteps = 0;
+    for (;;) {
+        const double fDerivative = 1.0 - e * std::cos(E);
+        if (fDerivative == 0.0) return false;
+        fNext = E - (E - e * std::sin(E) - M) / fDerivative;
+        ++iSteps;
+        if (!std::isfinite(fNext) || fNext == 0.0) return false;
+        if (std::fabs((E - fNext) / fNext) <= 1e-8 || iSteps >= 50) break;
+        E = fNext;
+    }
+    E = fNext;
+    const double fRatio = (1.0 + e) / (1.0 - e);
+    if (fRatio < 0.0) return false;
+    double fAnomaly = 2.0 * std::atan(std::sqrt(fRatio) * std::tan(E / 2.0));
+    if (!std::isfinite(fAnomaly)) return false;
+    if (fAnomaly > 2.0 * PI) fAnomaly -= 2.0 * PI;
+    if (fAnomaly < 0.0) fAnomaly += 2.0 * PI;
+    fNu = fAnomaly;
+    return iSteps < 50;
+}
+
 // Model velocity of the binary at t (the Keplerian formula, written out independently).
 inline double Velocity(const SBinary& oBinary, double t)
 {
-    double fNu = 0.0;
-    SolveKeplerEquation(t, oBinary.fT0, oBinary.fP, oBinary.fE, fNu);
+    const double fNu = TrueAnomaly(oBinary, t);
     const double w = oBinary.fOmega / 180.0 * PI;
     return oBinary.fGamma + oBinary.fK * (std::cos(w + fNu) + oBinary.fE * std::cos(w));
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/OptimizationClass.h"
 #include "platform/system/SysUtils.h"
+#include "tests/analysis/SyntheticOrbit.h"
 
 namespace {
 
@@ -236,11 +237,11 @@ TEST(KeplerEquation, TrueAnomalyForCircularOrbits)
 
 TEST(KeplerEquation, SolutionSatisfiesKeplersEquation)
 {
-    // Starting at M, several revolutions either way converge as well; the start at pi
-    // of high eccentricities is made for one revolution forward.
-    for (double e : {0.1, 0.5, 0.79, 0.8, 0.9, 0.97}) {
-        std::vector<double> afPhases = {0.0, 0.03, 0.25, 0.5, 0.61, 0.99};
-        if (e < 0.8) afPhases.insert(afPhases.end(), {2.37, -0.4, -3.1});
+    // Any number of revolutions either way, at every eccentricity below 1: where the
+    // iteration from its first start wanders off, the solver retries on one revolution.
+    for (double e : {0.1, 0.5, 0.79, 0.8, 0.9, 0.97, 0.999}) {
+        const std::vector<double> afPhases = {0.0,  0.03, 0.25,  0.5,    0.61,   0.99,   2.37,
+                                              -0.4, -3.1, 450.3, 451.93, -617.2, 3000.04};
         for (double fPhase : afPhases) {
             SCOPED_TRACE("e " + std::to_string(e) + " phase " + std::to_string(fPhase));
             double fNu = -1;
@@ -252,6 +253,33 @@ TEST(KeplerEquation, SolutionSatisfiesKeplersEquation)
             EXPECT_NEAR(std::remainder(E - e * std::sin(E) - M, 2 * PI), 0.0, 1e-7);
         }
     }
+}
+
+TEST(KeplerEquation, RetriesOnOneRevolutionAndKeepsTheBitsWhereTheFirstIterationConverges)
+{
+    // A grid of eccentricities and times up to a thousand revolutions from periastron.
+    // Where the iteration as first written converges the result is that, bit for bit;
+    // where it fails the retry must succeed, with the anomaly of the reduced mean anomaly.
+    long lRetried = 0, lSame = 0;
+    for (double e : {0.0, 0.3, 0.6, 0.79, 0.8, 0.85, 0.9, 0.95, 0.99}) {
+        for (int i = 0; i < 400; ++i) {
+            const double t = 2450000.0 + (i - 80) * 9.3771;  // -80 .. 320 spans of 9.4 days
+            const double T0 = 2450000.25, P = 3.7;
+            SCOPED_TRACE("e " + std::to_string(e) + " t " + std::to_string(t));
+            double fNu = -1.0, fOld = -1.0;
+            ASSERT_TRUE(SolveKeplerEquation(t, T0, P, e, fNu));
+            if (synthetic_orbit::SolveKeplerAsWritten(t, T0, P, e, fOld)) {
+                EXPECT_EQ(fNu, fOld);
+                ++lSame;
+            } else {
+                const synthetic_orbit::SBinary oBinary = {P, T0, e, 0.0, 1.0, 0.0};
+                EXPECT_NEAR(std::remainder(fNu - synthetic_orbit::TrueAnomaly(oBinary, t), 2 * PI), 0.0, 1e-7);
+                ++lRetried;
+            }
+        }
+    }
+    EXPECT_GT(lRetried, 20);  // the grid reaches where the first iteration fails
+    EXPECT_GT(lSame, 3000);
 }
 
 TEST(KeplerEquation, FailsOnUnboundOrbitsAndNonFiniteValues)
