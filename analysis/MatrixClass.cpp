@@ -22,9 +22,7 @@ const char MATRIX_FILE_HEADER[] = "Tombasil matrix file1.2";
 const size_t HEADER_LENGTH = 23;      // header text, stored without terminator
 const size_t ROW_RECORD_SIZE = 24;    // reserved word, cell count, date, key
 const size_t CELL_RECORD_SIZE = 48;   // five doubles, key, flag, three reserved bytes
-const size_t LINE_ENTRY_MIN_SIZE = 4 + 1 + 8;  // length, at least the NUL, wavelength
-// Longest file or line name a project file may hold; our own writer never stores more.
-const int32_t MAX_NAME_LENGTH = CInertialLines::NAME_SIZE - 1;
+const size_t LINE_ENTRY_MIN_SIZE = 4 + 8;      // length, an empty name, wavelength
 
 // Fields are appended little-endian, byte by byte, whatever the host's order.
 void PutUInt8(std::string& sImage, uint8_t uValue)
@@ -507,26 +505,25 @@ bool CMatrix::LoadMatrix(const char* cFileName)
         vRows.push_back(std::move(sRow));  // in the file's order, neither sorted nor merged
     }
 
-    // The line-list section: its names must fit their 32-character fields, and it must
-    // end the file.
+    // The line-list section ends with its last entry; whatever follows is not read.
+    // Names of any stored length are taken, with or without their terminating zero,
+    // and cut to their 32-character fields by the line list.
     const size_t uSectionStart = oReader.Position();
     int32_t lLength = 0;
-    if (!oReader.Int32(lLength) || lLength < 0 || lLength > MAX_NAME_LENGTH || !oReader.Skip(lLength)) return false;
+    if (!oReader.Int32(lLength) || lLength < 0 || !oReader.Skip(static_cast<size_t>(lLength))) return false;
     int32_t lLines = 0;
     if (!oReader.Int32(lLines) || lLines < 0 || static_cast<size_t>(lLines) > oReader.Left() / LINE_ENTRY_MIN_SIZE)
         return false;
     for (int32_t i = 0; i < lLines; i++) {
         int32_t lNameSize = 0;
-        if (!oReader.Int32(lNameSize) || lNameSize < 1 || lNameSize > MAX_NAME_LENGTH + 1) return false;
-        const size_t uNameStart = oReader.Position();
         double fWavelength = 0.0;
-        if (!oReader.Skip(lNameSize) || oReader.Byte(uNameStart + lNameSize - 1) != '\0' ||
+        if (!oReader.Int32(lNameSize) || lNameSize < 0 || !oReader.Skip(static_cast<size_t>(lNameSize)) ||
             !oReader.Float64(fWavelength))
             return false;
     }
-    if (oReader.Left() != 0) return false;
 
-    std::istringstream oSection(sImage.substr(uSectionStart), std::ios::in | std::ios::binary);
+    std::istringstream oSection(sImage.substr(uSectionStart, oReader.Position() - uSectionStart),
+                                std::ios::in | std::ios::binary);
     CInertialLines oLines;
     if (!oLines.ReadFromStream(oSection)) return false;
 

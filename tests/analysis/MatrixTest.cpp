@@ -629,8 +629,8 @@ TEST(MatrixFile, LoadKeepsTheFileOrderOfRows)
 }
 
 // A file that is not a complete project file leaves table, coordinates and line list as
-// they were: every truncation, a wrong header, counts that are negative, huge or off by
-// one, names longer than their fields, bytes after the end.
+// they were: every truncation, a wrong header, counts that are negative or larger than
+// the rest of the file.
 TEST(MatrixFile, DamagedFilesAreRefusedAndKeepTheTable)
 {
     SCountOffsets o;
@@ -661,7 +661,7 @@ TEST(MatrixFile, DamagedFilesAreRefusedAndKeepTheTable)
         {"name 1", o.uName1, 4},
     };
     for (const auto& c : aoCounts) {
-        for (int32_t lBad : {-1, INT32_MIN, INT32_MAX, 0x10000000, c.lValue + 1, c.lValue - 1}) {
+        for (int32_t lBad : {-1, INT32_MIN, INT32_MAX, 0x10000000}) {
             std::string s = sValid;
             const uint32_t u = static_cast<uint32_t>(lBad);
             for (int i = 0; i < 4; i++) s[c.uOffset + i] = static_cast<char>(u >> (8 * i));
@@ -672,33 +672,92 @@ TEST(MatrixFile, DamagedFilesAreRefusedAndKeepTheTable)
     std::string sHeader = sValid;
     sHeader[22] = '3';  // "Tombasil matrix file1.3"
     ExpectRefused(sHeader, "other header");
-    ExpectRefused(sValid + '\0', "a byte after the end");
+    // a name or an entry that reaches past the end
+    ExpectRefused(sValid.substr(0, o.uLines) + std::string("\x01\x00\x00\x00\x09\x00\x00\x00", 8) + "Ha",
+                  "name longer than the rest of the file");
+}
 
-    // names one character over the 31 of their fields
-    auto WithListNames = [&](const std::string& sFileName, const std::string& sLineName) {
-        CProjectBytes b;
-        b.Text(sValid.substr(0, o.uFileNameLength));
-        b.I32(static_cast<int32_t>(sFileName.size()));
-        b.Text(sFileName);
-        b.I32(1);
-        b.I32(static_cast<int32_t>(sLineName.size() + 1));
-        b.Text(sLineName + '\0');
-        b.F64(6562.8);
-        return b.Bytes();
+// Files the reader takes although our writer never makes them: it stops after the last
+// line-list entry, keeps a name's n bytes when no zero ends them, and cuts file and line
+// names to the 31 characters of their fields.
+TEST(MatrixFile, FilesWithTrailingBytesOrUnboundedNamesLoad)
+{
+    SCountOffsets o;
+    const std::string sValid = TwoRowFile(&o);
+    const std::string sRows = sValid.substr(0, o.uFileNameLength);  // head and both rows
+    struct SEntry {
+        int32_t n;          // stored length
+        std::string sName;  // its n bytes
+        double fWavelength;
     };
-    ExpectRefused(WithListNames(std::string(32, 'f'), "Ha"), "file name of 32 characters");
-    ExpectRefused(WithListNames("f", std::string(32, 'n')), "line name of 32 characters");
-
-    // the longest names that fit are read
-    WriteBytes(sPath, WithListNames(std::string(31, 'f'), std::string(31, 'n')));
-    ASSERT_TRUE(oMatrix.LoadMatrix(sPath.c_str()));
-    char cName[CInertialLines::NAME_SIZE];
-    double fWavelength;
-    oMatrix.GetFileName(cName);
-    EXPECT_EQ(std::string(cName), std::string(31, 'f'));
-    ASSERT_EQ(oMatrix.GetNumberSpectralLines(), 1);
-    oMatrix.GetSpectralLine(0, fWavelength, cName);
-    EXPECT_EQ(std::string(cName), std::string(31, 'n'));
+    auto File = [&](int32_t lLength, const std::string& sFileName, const std::vector<SEntry>& vEntries,
+                    const std::string& sTail) {
+        CProjectBytes b;
+        b.Text(sRows);
+        b.I32(lLength);
+        b.Text(sFileName);
+        b.I32(static_cast<int32_t>(vEntries.size()));
+        for (const SEntry& e : vEntries) {
+            b.I32(e.n);
+            b.Text(e.sName);
+            b.F64(e.fWavelength);
+        }
+        return b.Bytes() + sTail;
+    };
+    const std::string s40(40, 'x'), s31(31, 'x');
+    const struct {
+        const char* pcWhat;
+        std::string sBytes;
+        std::string sFileName;                   // expected
+        std::vector<std::string> vNames;          // expected
+        std::vector<double> vWavelengths;         // expected
+    } aoCases[] = {
+        {"one byte after the end", sValid + '\0', "lab-lines.txt", {"Ha", "HeI", "VeryLongName12"},
+         {6562.80, 5875.62, 4861.33}},
+        {"a kilobyte of other bytes after the end", sValid + std::string(1024, '\x7f'), "lab-lines.txt",
+         {"Ha", "HeI", "VeryLongName12"}, {6562.80, 5875.62, 4861.33}},
+        {"a name without its zero", File(4, "list", {{2, "Ha", 6562.8}, {3, "HeI", 5875.62}}, ""), "list",
+         {"Ha", "HeI"}, {6562.8, 5875.62}},
+        {"a name of 40 bytes without zero", File(1, "f", {{40, s40, 6562.8}}, ""), "f", {s31}, {6562.8}},
+        {"a line name of 32 characters", File(1, "f", {{33, std::string(32, 'n') + '\0', 6562.8}}, ""), "f",
+         {std::string(31, 'n')}, {6562.8}},
+        {"the longest names that fit", File(31, s31, {{32, std::string(31, 'n') + '\0', 6562.8}}, ""), s31,
+         {std::string(31, 'n')}, {6562.8}},
+        {"a file name of 40 characters", File(40, s40, {{3, std::string("Ha", 3), 6562.8}}, ""), s31, {"Ha"},
+         {6562.8}},
+        {"a file name of 32 characters and bytes after the end",
+         File(32, std::string(32, 'f'), {{3, std::string("Ha", 3), 6562.8}}, "tail"), std::string(31, 'f'),
+         {"Ha"}, {6562.8}},
+        {"an empty name of no byte", File(0, "", {{0, "", 4861.33}, {3, std::string("Ha", 3), 6562.8}}, ""), "",
+         {"", "Ha"}, {4861.33, 6562.8}},
+    };
+    for (const auto& c : aoCases) {
+        SCOPED_TRACE(c.pcWhat);
+        CMatrix oMatrix;
+        FillOtherTable(oMatrix);
+        const std::string sPath = OutputPath(".mtx");
+        WriteBytes(sPath, c.sBytes);
+        ASSERT_TRUE(oMatrix.LoadMatrix(sPath.c_str()));
+        EXPECT_TRUE(oMatrix.IsSaved());
+        EXPECT_EQ(Dates(oMatrix), (std::vector<double>{2451545.25, 2451546.5}));
+        EXPECT_EQ(ValueText(oMatrix, 0, 0), " -5.50/ 40.25");
+        char cName[CInertialLines::NAME_SIZE];
+        oMatrix.GetFileName(cName);
+        EXPECT_EQ(std::string(cName), c.sFileName);
+        ASSERT_EQ(oMatrix.GetNumberSpectralLines(), static_cast<long>(c.vNames.size()));
+        for (size_t i = 0; i < c.vNames.size(); i++) {
+            double fWavelength = 0.0;
+            oMatrix.GetSpectralLine(static_cast<long>(i), fWavelength, cName);
+            EXPECT_EQ(std::string(cName), c.vNames[i]) << "line " << i;
+            EXPECT_EQ(fWavelength, c.vWavelengths[i]) << "line " << i;
+        }
+        // Saved again, the names are the cut ones and the tail is gone.
+        const std::string sAgain = OutputPath("-again.mtx");
+        ASSERT_TRUE(oMatrix.SaveMatrix(sAgain.c_str()));
+        CMatrix oReloaded;
+        ASSERT_TRUE(oReloaded.LoadMatrix(sAgain.c_str()));
+        EXPECT_EQ(Describe(oReloaded), Describe(oMatrix));
+    }
 }
 
 TEST(MatrixFile, MissingFilesAndFolders)
