@@ -551,22 +551,38 @@ bool CMatrix::DumpMatrix(const char* cFileName) const
     std::ostringstream oFile(std::ios::out | std::ios::binary);
     if (!OpenExport(oFile, cFileName)) return false;
 
+    // The columns: every key of the range that the laboratory list holds, used or not
+    // (an unused one stays blank), and beyond the list only the keys that cells use, so
+    // that a stray key far off costs no run of blank columns.
     long lMin, lMax;
     GetLineIndexRange(lMin, lMax);
     const std::vector<long> vKeys = GetUsedKeys();
+    struct SColumn {
+        long lKey;
+        bool bUsed;
+    };
+    std::vector<SColumn> vColumns;
+    const long lListFirst = std::max(lMin, 0L);
+    const long lListLast = std::min(lMax, m_lNumberSpectralLines - 1);
+    size_t uKey = 0;
+    for (; uKey < vKeys.size() && vKeys[uKey] < lListFirst; uKey++) vColumns.push_back({vKeys[uKey], true});
+    for (long k = lListFirst; k <= lListLast; k++) {
+        const bool bUsed = uKey < vKeys.size() && vKeys[uKey] == k;
+        if (bUsed) uKey++;
+        vColumns.push_back({k, bUsed});
+    }
+    for (; uKey < vKeys.size(); uKey++) vColumns.push_back({vKeys[uKey], true});
 
     // Heading lines: name and wavelength of each used key's laboratory line. A key the
     // list does not hold (a cross-correlation row without a list) stays blank.
     std::string sNames = DUMP_FIRST_CELL, sWavelengths = DUMP_FIRST_CELL;
-    size_t uKey = 0;
-    for (long k = lMin; k <= lMax; k++) {
-        const bool bUsed = uKey < vKeys.size() && vKeys[uKey] == k;
-        if (bUsed) uKey++;
-        if (k > lMin) {
+    for (size_t c = 0; c < vColumns.size(); c++) {
+        const long k = vColumns[c].lKey;
+        if (c > 0) {
             sNames += ';';
             sWavelengths += ';';
         }
-        if (bUsed && k >= 0 && k < m_lNumberSpectralLines) {
+        if (vColumns[c].bUsed && k >= 0 && k < m_lNumberSpectralLines) {
             sNames += FormatText("%11s    ", m_asSpectralLineName[k].c_str());
             sWavelengths += FormatText("%11.2f    ", m_afInertialWavelength[k]);
         } else {
@@ -581,12 +597,10 @@ bool CMatrix::DumpMatrix(const char* cFileName) const
         const std::vector<SLineMeasurement>& vCells = sRow.pasLineMeasurement;
         std::string sLine = FormatText("%12.3f  ;", sRow.fJulianDate);
         size_t uCursor = 0;
-        uKey = 0;
-        for (long k = lMin; k <= lMax; k++) {
-            const bool bUsed = uKey < vKeys.size() && vKeys[uKey] == k;
-            if (bUsed) uKey++;
-            if (k > lMin) sLine += ';';
-            if (bUsed && uCursor < vCells.size() && vCells[uCursor].lInertialLineIndex == k) {
+        for (size_t c = 0; c < vColumns.size(); c++) {
+            const long k = vColumns[c].lKey;
+            if (c > 0) sLine += ';';
+            if (vColumns[c].bUsed && uCursor < vCells.size() && vCells[uCursor].lInertialLineIndex == k) {
                 const SLineMeasurement& sCell = vCells[uCursor++];
                 sLine += sCell.bIsDoubleLine
                              ? FormatText("%7.2f/%7.2f", sCell.fRadialVelocity1, sCell.fRadialVelocity2)

@@ -98,8 +98,9 @@ public:
 
     // --- text exports (lines end with CR LF) ---
     // The whole table as fixed-width cells joined by ";": two heading lines with the
-    // laboratory names and wavelengths, then one line per row. False when the file
-    // cannot be created or written.
+    // laboratory names and wavelengths, then one line per row. One column per key of the
+    // cells' range that the laboratory list holds (blank where no cell uses it), and one
+    // per used key outside the list. False when the file cannot be created or written.
     bool DumpMatrix(const char* cFileName) const;
     // One tab-separated line per group of rows within fThreshold days of the group's
     // first row: date, mean velocity and scatter (and those of the second component).

@@ -108,8 +108,8 @@ void Exercise(CMatrix& oMatrix)
         double fWavelength;
         oMatrix.GetSpectralLine(i, fWavelength, cName);
     }
-    // The exports walk the whole key range; keep them to tables of sensible size.
-    if (lRange <= 4096 && lRows <= 4096) {
+    // The exports follow the table's cells and line list, not the key range.
+    if (lRows <= 4096) {
         // Exports are saved to regular files only (never to a device).
         const std::string sExport = ScratchPath() + ".txt";
         Check(oMatrix.DumpMatrix(sExport.c_str()), "dump failed");

@@ -2,6 +2,7 @@
 // byte by byte, with its refusal of damaged files; the two text exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -887,6 +888,131 @@ TEST(MatrixExport, DumpWritesFixedWidthCells)
                                   " 2451546.500  ;" + B + ";" + B + ";" + B + "\r\n" +
                                   " 2451547.000  ;" + B + ";" + B + ";       7.00    \r\n";
     EXPECT_EQ(ReadBytes(sPath), sExpected);
+}
+
+// The dump as first written: every key from the smallest to the largest a column, used
+// or not; for the tables of the laboratory list the dump must give these bytes.
+std::string DumpWalkingEveryKey(const std::vector<std::string>& vNames, const std::vector<double>& vWavelengths,
+                                const std::vector<SMeasurementRow>& vRows)
+{
+    std::vector<long> vUsed;
+    for (const SMeasurementRow& r : vRows)
+        for (const SLineMeasurement& c : r.pasLineMeasurement) vUsed.push_back(c.lInertialLineIndex);
+    long lMin = 0, lMax = -1;
+    if (!vUsed.empty()) {
+        lMin = *std::min_element(vUsed.begin(), vUsed.end());
+        lMax = *std::max_element(vUsed.begin(), vUsed.end());
+    }
+    auto Used = [&](long k) { return std::find(vUsed.begin(), vUsed.end(), k) != vUsed.end(); };
+    auto Format = [](const char* pcFormat, auto... args) {
+        char ac[256];
+        std::snprintf(ac, sizeof ac, pcFormat, args...);
+        return std::string(ac);
+    };
+    const long lLines = static_cast<long>(vNames.size());
+    std::string sNames = "              ;", sWavelengths = "              ;", sOut;
+    for (long k = lMin; k <= lMax; k++) {
+        if (k > lMin) {
+            sNames += ';';
+            sWavelengths += ';';
+        }
+        const bool bHeading = Used(k) && k >= 0 && k < lLines;
+        sNames += bHeading ? Format("%11s    ", vNames[k].c_str()) : BLANK;
+        sWavelengths += bHeading ? Format("%11.2f    ", vWavelengths[k]) : BLANK;
+    }
+    sOut = sNames + "\r\n" + sWavelengths + "\r\n";
+    for (const SMeasurementRow& r : vRows) {
+        std::string sLine = Format("%12.3f  ;", r.fJulianDate);
+        size_t uCursor = 0;
+        for (long k = lMin; k <= lMax; k++) {
+            if (k > lMin) sLine += ';';
+            if (Used(k) && uCursor < r.pasLineMeasurement.size() && r.pasLineMeasurement[uCursor].lInertialLineIndex == k) {
+                const SLineMeasurement& c = r.pasLineMeasurement[uCursor++];
+                sLine += c.bIsDoubleLine ? Format("%7.2f/%7.2f", c.fRadialVelocity1, c.fRadialVelocity2)
+                                         : Format("%11.2f    ", c.fRadialVelocity1);
+            } else {
+                sLine += BLANK;
+            }
+        }
+        sOut += sLine + "\r\n";
+    }
+    return sOut;
+}
+
+// Tables whose keys all lie in the laboratory list dump exactly as when every key of the
+// range was walked: unused keys inside the list keep their blank columns.
+TEST(MatrixExport, DumpOfKeysInTheLineListWalksEveryKeyOfTheRange)
+{
+    const std::vector<std::string> vNames = {"Ha", "HeI", "VeryLongName12"};
+    const std::vector<double> vWavelengths = {6562.80, 5875.62, 4861.33};
+    const std::vector<std::vector<SMeasurementRow>> aTables = {
+        {Row(2451545.25, 1.0, {Cell(0, 12.25), Cell(2, -5.5, 40.25, true)}), Row(2451546.5, 2.0),
+         Row(2451547.0, 3.0, {Cell(2, 7.0), Cell(0, 99.0)})},                       // a gap, cells out of order
+        {Row(100.0, 1.0, {Cell(1, 3.0), Cell(1, 4.0)}), Row(101.0, 2.0, {Cell(1, -2.0, 5.0, true)})},  // one key
+        {Row(10.0, 1.0, {Cell(0, -0.004)}), Row(11.0, 2.0, {Cell(2, 1e6)}), Row(12.0, 3.0, {Cell(0, 1.5)})},
+        {Row(10.0, 1.0)},  // no cell at all
+    };
+    for (size_t t = 0; t < aTables.size(); t++) {
+        SCOPED_TRACE("table " + std::to_string(t));
+        CMatrix oMatrix;
+        ASSERT_TRUE(oMatrix.LoadInertialLines(LabLinesFixture().c_str()));
+        for (const SMeasurementRow& r : aTables[t]) oMatrix.InsertMeasurementRow(r);
+        const std::string sPath = OutputPath(".txt");
+        ASSERT_TRUE(oMatrix.DumpMatrix(sPath.c_str()));
+        EXPECT_EQ(ReadBytes(sPath), DumpWalkingEveryKey(vNames, vWavelengths, aTables[t]));
+    }
+}
+
+// Keys beyond the line list get a column only where a cell uses them: the valid 221-byte
+// project with keys 0 and 2147483647 dumps two columns, not two billion.
+TEST(MatrixExport, DumpBeyondTheLineListHasOnlyTheUsedKeys)
+{
+    CProjectBytes b;
+    b.Text("Tombasil matrix file1.2");
+    for (int i = 0; i < 8; i++) b.F64(0.0);
+    b.U8(0);
+    b.U8(0);
+    b.I32(1);  // one row of two cells
+    b.I32(0);
+    b.I32(2);
+    b.F64(2450000.5);
+    b.F64(1.0);
+    for (int32_t lKey : {0, INT32_MAX}) {
+        for (double f : {0.0, 0.0, 0.0, lKey == 0 ? 1.5 : -2.25, 0.0}) b.F64(f);
+        b.I32(lKey);
+        b.U8(0);
+        b.Text(std::string(3, '\0'));
+    }
+    b.I32(0);  // no file name
+    b.I32(0);  // no line list
+    ASSERT_EQ(b.Bytes().size(), 221u);
+    const std::string sProject = OutputPath(".mtx");
+    WriteBytes(sProject, b.Bytes());
+    CMatrix oMatrix;
+    ASSERT_TRUE(oMatrix.LoadMatrix(sProject.c_str()));
+    long lMin, lMax;
+    EXPECT_EQ(oMatrix.GetLineIndexRange(lMin, lMax), 2147483648L);
+
+    const std::string sPath = OutputPath(".txt");
+    ASSERT_TRUE(oMatrix.DumpMatrix(sPath.c_str()));
+    const std::string B = BLANK;
+    EXPECT_EQ(ReadBytes(sPath), "              ;" + B + ";" + B + "\r\n              ;" + B + ";" + B +
+                                    "\r\n 2450000.500  ;       1.50    ;      -2.25    \r\n");
+
+    // With a list: its keys keep their columns, keys below and above it only when used.
+    CMatrix oMixed;
+    ASSERT_TRUE(oMixed.LoadInertialLines(LabLinesFixture().c_str()));
+    oMixed.InsertMeasurementRow(Row(10.0, 1.0, {Cell(-5, 1.0), Cell(0, 2.0), Cell(2, 3.0), Cell(10, 4.0)}));
+    oMixed.InsertMeasurementRow(Row(11.0, 2.0, {Cell(1000000, 5.0, 6.0, true)}));
+    ASSERT_TRUE(oMixed.DumpMatrix(sPath.c_str()));
+    EXPECT_EQ(ReadBytes(sPath), "              ;" + B + ";         Ha    ;" + B + ";VeryLongName12    ;" + B + ";" +
+                                    B + "\r\n" +
+                                    "              ;" + B + ";    6562.80    ;" + B + ";    4861.33    ;" + B + ";" +
+                                    B + "\r\n" +
+                                    "      10.000  ;       1.00    ;       2.00    ;" + B + ";       3.00    ;" +
+                                    "       4.00    ;" + B + "\r\n" +
+                                    "      11.000  ;" + B + ";" + B + ";" + B + ";" + B + ";" + B +
+                                    ";   5.00/   6.00\r\n");
 }
 
 // A used key that the laboratory list does not hold (here: no list at all) heads a blank column.
