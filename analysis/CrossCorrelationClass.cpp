@@ -7,6 +7,7 @@
 #include "platform/system/SysFiles.h"
 #include "platform/system/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,34 @@ const double SPEED_OF_LIGHT = 299792.5;
 const std::size_t PARAMETER_FILE_SIZE = 32;
 // Largest grid a run builds: array sizes are 32-bit counts.
 const long MAX_SAMPLES = 2147483647L;
+// Largest memory, in bytes, that the arrays of one run may take: a run that would need
+// more is refused before anything is built. A run on a few thousand samples takes a
+// few MB; the bound still lets a factor k of 100 oversample 50 000 samples.
+const double MAX_RUN_BYTES = 512.0 * 1024.0 * 1024.0;
+// What a run holds at its peak, in bytes, per oversampled sample (spectrum and template
+// with their working copies), per shift of the correlation function (with its spline)
+// and per entry of the resampled function (measured, rounded up).
+const double BYTES_PER_OVERSAMPLED_SAMPLE = 64.0;
+const double BYTES_PER_SHIFT = 96.0;
+const double BYTES_PER_RESAMPLED_ENTRY = 48.0;
+
+// Velocity step (km/s) between two neighbouring samples at ln(wavelength) x0 and x1.
+double VelocityStep(double x0, double x1)
+{
+    const double fLambda0 = std::exp(x0);
+    const double fLambda1 = std::exp(x1);
+    return (fLambda1 - fLambda0) / ((fLambda1 + fLambda0) * 0.5) * SPEED_OF_LIGHT;
+}
+
+// Entries of the fine velocity grid over fFirst .. fEnd in steps of fAccuracy: false
+// when that is less than one entry or more than an array holds.
+bool ResampledCount(double fFirst, double fEnd, double fAccuracy, long& lCount)
+{
+    const double fCount = (fEnd - fFirst) / fAccuracy;
+    if (!(fCount >= 1.0) || fCount > static_cast<double>(MAX_SAMPLES)) return false;
+    lCount = static_cast<long>(fCount);
+    return true;
+}
 
 std::vector<double> YValues(const CMeasuredDataArray& oArray)
 {
@@ -131,9 +160,7 @@ bool CCrossCorrelation::Compute()
 {
     SYS_ASSERT(m_pSpectrum!=NULL && m_pTemplate!=NULL);
     if (!m_bAreParametersSet) return false;
-    const long k = m_lSupportingPointsPerPixel;
-    const long s = m_lCorrelationSpan;
-    if (k < 1 || s < 0 || !(m_fAccuracy > 0.0)) return false;
+    if (!CheckRun()) return false;
 
     // Every run starts from the arrays last given; the results are taken over only
     // when the run completes, so a refused run leaves the last ones in place.
@@ -141,13 +168,6 @@ bool CCrossCorrelation::Compute()
     CMeasuredDataArray oTemplate(*m_pOriginalTemplate);
     if (!CutToRange(oSpectrum, oTemplate)) return false;
     const CMeasuredDataArray oCutSpectrum(oSpectrum);
-
-    // The oversampled grid must fit an array and leave an overlap n - 2s of at least
-    // one sample.
-    const long n = oSpectrum.GetArraySize();
-    if (k > (MAX_SAMPLES - 1) / (n - 1)) return false;
-    const long m = k * (n - 1) + 1;
-    if (s > (m - 1) / 2) return false;
 
     ResampleTemplate(oSpectrum, oTemplate);
     Oversample(oSpectrum, oTemplate);
@@ -163,15 +183,53 @@ bool CCrossCorrelation::Compute()
     return true;
 }
 
-bool CCrossCorrelation::CutToRange(CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oTemplate) const
+bool CCrossCorrelation::CheckRun() const
+{
+    const long k = m_lSupportingPointsPerPixel;
+    const long s = m_lCorrelationSpan;
+    if (k < 1 || s < 0 || !(m_fAccuracy > 0.0)) return false;
+
+    // Both arrays keep at least 2 samples in the range.
+    long lFirst = 0, n = 0, lTemplateFirst = 0, lTemplateCount = 0;
+    if (!FindRange(*m_pOriginalSpectrum, lFirst, n) || !FindRange(*m_pOriginalTemplate, lTemplateFirst, lTemplateCount))
+        return false;
+
+    // The oversampled grid must fit an array and leave an overlap n - 2s of at least
+    // one sample.
+    if (k > (MAX_SAMPLES - 1) / (n - 1)) return false;
+    const long m = k * (n - 1) + 1;
+    if (s > (m - 1) / 2) return false;
+
+    // The velocity range of the function, as the run computes it from the first two
+    // samples of the oversampled spectrum, must hold at least one entry of the fine grid.
+    const double x0 = std::log(m_pOriginalSpectrum->GetX(lFirst));
+    const double xLast = std::log(m_pOriginalSpectrum->GetX(lFirst + n - 1));
+    const double fStep = VelocityStep(GetValueAtIndex(x0, xLast, 0.0, m - 1), GetValueAtIndex(x0, xLast, 1.0, m - 1));
+    long N = 0;
+    if (!ResampledCount(fStep * static_cast<double>(-s), fStep * static_cast<double>(s), m_fAccuracy, N)) return false;
+
+    const double fBytes = BYTES_PER_OVERSAMPLED_SAMPLE * static_cast<double>(m) +
+                          BYTES_PER_SHIFT * (2.0 * static_cast<double>(s) + 1.0) +
+                          BYTES_PER_RESAMPLED_ENTRY * static_cast<double>(N);
+    return fBytes <= MAX_RUN_BYTES;
+}
+
+bool CCrossCorrelation::FindRange(const CMeasuredDataArray& oArray, long& lFirst, long& lCount) const
 {
     // Between the samples nearest to both ends, both included.
+    if (oArray.GetArraySize() < 1) return false;
+    lFirst = std::max(oArray.FindNearestIndex(m_fWavelengthFrom), 0L);
+    const long lLast = std::min(oArray.FindNearestIndex(m_fWavelengthTo), oArray.GetArraySize() - 1);
+    lCount = lLast >= lFirst ? lLast - lFirst + 1 : 0;
+    return lCount >= 2;
+}
+
+bool CCrossCorrelation::CutToRange(CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oTemplate) const
+{
     for (CMeasuredDataArray* pArray : {&oSpectrum, &oTemplate}) {
-        if (pArray->GetArraySize() < 1) return false;
-        const long lFirst = pArray->FindNearestIndex(m_fWavelengthFrom);
-        const long lLast = pArray->FindNearestIndex(m_fWavelengthTo);
-        pArray->Crop(lFirst, lLast);
-        if (pArray->GetArraySize() < 2) return false;
+        long lFirst = 0, lCount = 0;
+        if (!FindRange(*pArray, lFirst, lCount)) return false;
+        pArray->Crop(lFirst, lFirst + lCount - 1);
     }
     return true;
 }
@@ -264,9 +322,7 @@ void CCrossCorrelation::Correlate(const CMeasuredDataArray& oSpectrum, const CMe
 
 void CCrossCorrelation::ComputeVelocityAxis(const CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oFunction) const
 {
-    const double fLambda0 = std::exp(oSpectrum.GetX(0));
-    const double fLambda1 = std::exp(oSpectrum.GetX(1));
-    const double fStep = (fLambda1 - fLambda0) / ((fLambda1 + fLambda0) * 0.5) * SPEED_OF_LIGHT;
+    const double fStep = VelocityStep(oSpectrum.GetX(0), oSpectrum.GetX(1));
     const long s = m_lCorrelationSpan;
     for (long l = 0; l < oFunction.GetArraySize(); ++l) oFunction.SetX(l, fStep * static_cast<double>(l - s));
 }
@@ -276,10 +332,8 @@ bool CCrossCorrelation::ResampleCorrelation(CMeasuredDataArray& oFunction) const
     const long lLast = oFunction.GetArraySize() - 1;
     const double fFirst = oFunction.GetX(0);
     const double fEnd = oFunction.GetX(lLast);
-    // At least one entry, and no more than an array holds.
-    const double fCount = (fEnd - fFirst) / m_fAccuracy;
-    if (!(fCount >= 1.0) || fCount > static_cast<double>(MAX_SAMPLES)) return false;
-    const long N = static_cast<long>(fCount);
+    long N = 0;
+    if (!ResampledCount(fFirst, fEnd, m_fAccuracy, N)) return false;
 
     CCubicSpline oSpline;
     oSpline.SetData(oFunction);

@@ -33,9 +33,10 @@ public:
     // One correlation run from the arrays last set. False, with the last results kept,
     // when the parameters are not set or leave nothing to correlate: the range keeps
     // fewer than 2 samples of spectrum or template, k < 1, s < 0, an overlap n - 2s of
-    // no sample, an accuracy that is not positive or exceeds the velocity range, or a
-    // grid too large for an array. A flat spectrum or template window (no variance)
-    // raises EMathError.
+    // no sample, an accuracy that is not positive or gives less than one entry over the
+    // velocity range, or arrays larger than a run may take (512 MiB). All of this is
+    // checked before any array is built. A flat spectrum or template window (no
+    // variance) raises EMathError.
     bool Compute();
 
     // Velocity (km/s) of the first largest coefficient; 0 before any run.
@@ -56,8 +57,12 @@ public:
     bool LoadParameters(const char* cFileName);
 
 private:
+    // Everything that refuses a run, from the parameters and the samples in range alone.
+    bool CheckRun() const;
+    // First index and number of the samples of the range in oArray; false for fewer than 2.
+    bool FindRange(const CMeasuredDataArray& oArray, long& lFirst, long& lCount) const;
     // The steps of a run, on working arrays. CutToRange and ResampleCorrelation refuse
-    // (false) where nothing is left to correlate; Compute checks the sizes in between.
+    // (false) where nothing is left to correlate.
     bool CutToRange(CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oTemplate) const;
     void ResampleTemplate(CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oTemplate) const;
     void Oversample(CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oTemplate) const;

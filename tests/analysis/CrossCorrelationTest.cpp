@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "SyntheticSpectrum.h"
 #include "analysis/CrossCorrelationClass.h"
 #include "analysis/SpectrumClass.h"
@@ -175,6 +177,55 @@ TEST(CrossCorrelation, ParametersThatLeaveNothingToCorrelateAreRefused)
     oCC.SetSpectrum(&oEmpty);
     oCC.SetParameters(6530.0, 6570.0, 2, 40, 0.5);
     EXPECT_FALSE(oCC.Compute());
+}
+
+// Runs that would end without a result, or need more memory than a run may take, are
+// refused from the parameters alone: before the oversampled arrays exist, so these cases
+// take no time and no memory (a run of k = 10^6 used to allocate 4.7 GB before it was
+// refused).
+TEST(CrossCorrelation, RunsWithoutVelocityRangeOrTooLargeAreRefusedBeforeAnyArrayIsBuilt)
+{
+    // 201 samples on 6500 .. 6520; the velocity step is 4.6 km/s / k.
+    CSpectrum oSpectrum(nullptr), oTemplate(nullptr);
+    Fill(oSpectrum, synthetic::Make(201, 6500.0, 0.1, Lines(5.0), 0.002, 3));
+    Fill(oTemplate, synthetic::Make(201, 6500.0, 0.1, Lines(0.0), 0.002, 4));
+    CCrossCorrelation oCC;
+    oCC.SetTemplate(&oTemplate);
+    oCC.SetSpectrum(&oSpectrum);
+    oCC.SetParameters(6500.0, 6520.0, 2, 40, 0.5);
+    ASSERT_TRUE(oCC.Compute());
+    const CMeasuredDataArray oFunction = oCC.GetCorrelationFunction();
+    const CMeasuredDataArray oCut = oCC.GetCutSpectrum();
+
+    struct rusage oUsage;
+    getrusage(RUSAGE_SELF, &oUsage);
+    const long lPeakBefore = oUsage.ru_maxrss;  // kB
+    const struct {
+        const char* pcWhat;
+        long k, s;
+        double fAccuracy;
+    } aoCases[] = {
+        {"k = 10^6, s = 0: no velocity range", 1000000, 0, 1.0},
+        {"k = 10^7, s = 0", 10000000, 0, 1.0},
+        {"k = 10^6: range below one entry", 1000000, 10, 1.0},
+        {"accuracy 1e-6: 1.8e8 entries, 8.8 GB", 2, 40, 1e-6},
+        {"accuracy 5e-5: 1.7e7 entries, 0.8 GB", 1, 90, 5e-5},
+        {"k = 10^5, s = 10^5: 1.3 GB of oversampled arrays", 100000, 100000, 1.0},
+        {"k = 2 10^4, s = 2 10^6: 256 MB of samples and 384 MB of shifts", 20000, 2000000, 100.0},
+    };
+    for (const auto& oCase : aoCases) {
+        SCOPED_TRACE(oCase.pcWhat);
+        oCC.SetParameters(6500.0, 6520.0, oCase.k, oCase.s, oCase.fAccuracy);
+        EXPECT_FALSE(oCC.Compute());
+        EXPECT_TRUE(SameArray(oCC.GetCorrelationFunction(), oFunction));
+        EXPECT_TRUE(SameArray(oCC.GetCutSpectrum(), oCut));
+    }
+    getrusage(RUSAGE_SELF, &oUsage);
+    EXPECT_LT(oUsage.ru_maxrss - lPeakBefore, 64 * 1024) << "kB more at the peak after the refused runs";
+
+    // Below the bound a large run still goes: 2 10^5 samples.
+    oCC.SetParameters(6500.0, 6502.0, 10000, 100, 1e-3);
+    EXPECT_TRUE(oCC.Compute());
 }
 
 TEST(CrossCorrelation, FlatWindowRaisesInsteadOfGivingNaN)
