@@ -390,7 +390,7 @@ bool CCrossCorrelation::SaveParameters(const char* cFileName) const
 
 bool CCrossCorrelation::LoadParameters(const char* cFileName)
 {
-    std::FILE* pFile = std::fopen(cFileName, "rb");
+    std::FILE* pFile = sys::OpenRegularFile(cFileName);
     if (pFile == nullptr) return false;
     unsigned char acBytes[PARAMETER_FILE_SIZE];
     const std::size_t nRead = std::fread(acBytes, 1, PARAMETER_FILE_SIZE, pFile);

@@ -94,7 +94,7 @@ private:
 // another kind (or a device that never ends) is refused without reading it all.
 bool ReadProjectFile(const char* pcFileName, std::string& sImage)
 {
-    FILE* pFile = std::fopen(pcFileName, "rb");
+    FILE* pFile = sys::OpenRegularFile(pcFileName);
     if (pFile == NULL) return false;
     sImage.assign(HEADER_LENGTH, '\0');
     bool bOk = std::fread(&sImage[0], 1, HEADER_LENGTH, pFile) == HEADER_LENGTH &&

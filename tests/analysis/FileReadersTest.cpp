@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "analysis/CrossCorrelationClass.h"
 #include "analysis/InertialLinesClass.h"
+#include "analysis/MatrixClass.h"
 #include "foundation/CSVFileClass.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/JpegImage.h"
@@ -54,6 +56,21 @@ bool JpegRefuses(const std::string& sPath)
     return !oJpeg.LoadFromFile(sPath) && oJpeg.LastError() == "Cannot open file \"" + sPath + "\"" && oJpeg.Empty();
 }
 
+bool ProjectRefuses(const std::string& sPath)
+{
+    CMatrix oMatrix;
+    long lRows = -1, lColumns = -1;
+    const bool bLoaded = oMatrix.LoadMatrix(sPath.c_str());
+    oMatrix.GetDimension(lRows, lColumns);
+    return !bLoaded && lRows == 0;
+}
+
+bool ParametersRefuse(const std::string& sPath)
+{
+    CCrossCorrelation oCorrelation;
+    return !oCorrelation.LoadParameters(sPath.c_str()) && !oCorrelation.AreParametersSet();
+}
+
 struct SReader {
     const char* pcName;
     bool (*Refuses)(const std::string& sPath);
@@ -64,6 +81,8 @@ const SReader READERS[] = {
     {"line list", LineListRefuses},
     {"bitmap", BitmapRefuses},
     {"JPEG", JpegRefuses},
+    {"project", ProjectRefuses},
+    {"cross-correlation parameters", ParametersRefuse},
 };
 
 std::string Pipe()
