@@ -45,7 +45,7 @@ protected:
         SetTombasilIniFileName(m_sIniFile);
         m_cOldSeparator = sys::GetDecimalSeparator();
         sys::SetDecimalSeparator('.');
-        Application->OnException = [this](TObject*, Exception* E) { m_vExceptions.push_back(E->Message); };
+        CatchExceptions();
         Application->SetMessageBoxAnswerer([this](const AnsiString& sText, const AnsiString&, int) {
             m_vMessages.push_back(sText);
             return IDOK;
@@ -58,6 +58,13 @@ protected:
         Application->OnException = nullptr;
         sys::SetDecimalSeparator(m_cOldSeparator);
         SetTombasilIniFileName("");
+    }
+
+    // Notes the exceptions that reach the application (again after a main window installed
+    // its own handler).
+    void CatchExceptions()
+    {
+        Application->OnException = [this](TObject*, Exception* E) { m_vExceptions.push_back(E->Message); };
     }
 
     // Shows the dialog modally with fnPlay in the user's place.
@@ -305,6 +312,7 @@ protected:
     {
         SmallDialogsTest::SetUp();
         frmMain = new TfrmMain(nullptr);
+        CatchExceptions();
         m_pForm = new TfrmMiscSettings(nullptr);
     }
     void TearDown() override
