@@ -19,15 +19,7 @@ TfrmConfigurePDM::TfrmConfigurePDM(TComponent* AOwner) : TForm(AOwner)
     SetBounds(200, 150, 250, 187);
     SetColor(clBtnFace);
 
-    pnlBottom = NewCaptioned<TPanel>(this, this, "", 0, 146, 250, 41, 1);
-    pnlBottom->SetAlign(alBottom);
-    btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 28, 8, 89, 25, 0);
-    DrawOKGlyph(btnOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 133, 8, 89, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
-
-    pnlTop = NewCaptioned<TPanel>(this, this, "", 0, 0, 250, 146, 0);
-    pnlTop->SetAlign(alClient);
+    pnlTop = NewAligned<TPanel>(this, this, alClient, 0);
     lblNumberDataPoints = NewLabel(this, pnlTop, "Number data points", 16, 20);
     edNumberDataPoints = NewEdit(this, pnlTop, "", 136, 16, 89, 21, 0);
     EnableControl(edNumberDataPoints, false);
@@ -37,6 +29,12 @@ TfrmConfigurePDM::TfrmConfigurePDM(TComponent* AOwner) : TForm(AOwner)
     edPeriodFrom = NewEdit(this, pnlTop, "", 136, 80, 89, 21, 2);
     lblPeriodTo = NewLabel(this, pnlTop, "Period: to", 16, 116);
     edPeriodTo = NewEdit(this, pnlTop, "", 136, 112, 89, 21, 3);
+
+    pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
+    btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 28, 8, 89, 25, 0);
+    DrawOKGlyph(btnOK->Glyph());
+    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 133, 8, 89, 25, 1);
+    DrawCancelGlyph(btnCancel->Glyph());
 
     OnShow = MakeEvent(this, &TfrmConfigurePDM::FormShow);
     btnOK->OnClick = MakeEvent(this, &TfrmConfigurePDM::btnOKClick);

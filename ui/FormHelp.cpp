@@ -15,18 +15,14 @@ TfrmHelp::TfrmHelp(TComponent* AOwner) : TForm(AOwner)
     SetPosition(poDesktopCenter);
     SetColor(clBtnFace);
 
-    pnlBottom = NewCaptioned<TPanel>(this, this, "", 0, 452, 616, 41, 1);
-    pnlBottom->SetAlign(alBottom);
+    pnlTop = NewAligned<TPanel>(this, this, alClient, 0);
+    pnlTop->SetBevelOuter(bvNone);
+    Image1 = NewAligned<TImageControl>(this, pnlTop, alClient, 0);
+    Image1->SetStretch(true);
+
+    pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
     btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 263, 8, 89, 25, 0);
     DrawOKGlyph(btnOK->Glyph());
-
-    pnlTop = NewCaptioned<TPanel>(this, this, "", 0, 0, 616, 452, 0);
-    pnlTop->SetAlign(alClient);
-    pnlTop->SetBevelOuter(bvNone);
-    Image1 = new TImageControl(this);
-    Image1->SetParent(pnlTop);
-    Image1->SetAlign(alClient);
-    Image1->SetStretch(true);
 
     // The picture is part of the program; one that cannot be decoded leaves the panel empty.
     TJPEGImage oPicture;

@@ -25,19 +25,17 @@ TfrmMiscSettings::TfrmMiscSettings(TComponent* AOwner) : TForm(AOwner)
     SetBounds(200, 150, 250, 129);
     SetColor(clBtnFace);
 
-    pnlBottom = NewCaptioned<TPanel>(this, this, "", 0, 88, 250, 41, 1);
-    pnlBottom->SetAlign(alBottom);
-    btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 28, 8, 89, 25, 0);
-    DrawOKGlyph(btkOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 133, 8, 89, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
-
-    pnlClient = NewCaptioned<TPanel>(this, this, "", 0, 0, 250, 88, 0);
-    pnlClient->SetAlign(alClient);
+    pnlClient = NewAligned<TPanel>(this, this, alClient, 0);
     lblTimeThreshold = NewLabel(this, pnlClient, "Time threshold", 24, 20);
     edTimeThreshold = NewEdit(this, pnlClient, "", 128, 16, 97, 21, 0);
     lblMaxWidth = NewLabel(this, pnlClient, "Max width", 24, 52);
     edMaxWidth = NewEdit(this, pnlClient, "", 128, 48, 97, 21, 1);
+
+    pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
+    btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 28, 8, 89, 25, 0);
+    DrawOKGlyph(btkOK->Glyph());
+    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 133, 8, 89, 25, 1);
+    DrawCancelGlyph(btnCancel->Glyph());
 
     OnShow = MakeEvent(this, &TfrmMiscSettings::FormShow);
     btkOK->OnClick = MakeEvent(this, &TfrmMiscSettings::btkOKClick);

@@ -15,15 +15,7 @@ TfrmObjectCoordinates::TfrmObjectCoordinates(TComponent* AOwner) : TForm(AOwner)
     SetPosition(poDesktopCenter);
     SetColor(clBtnFace);
 
-    pnlBottom = NewCaptioned<TPanel>(this, this, "", 0, 129, 266, 41, 1);
-    pnlBottom->SetAlign(alBottom);
-    btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 36, 8, 89, 25, 0);
-    DrawOKGlyph(btkOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 141, 8, 89, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
-
-    pnlTop = NewCaptioned<TPanel>(this, this, "", 0, 0, 266, 129, 0);
-    pnlTop->SetAlign(alClient);
+    pnlTop = NewAligned<TPanel>(this, this, alClient, 0);
     grbCoordinatesOfTargetObject =
         NewCaptioned<TGroupBox>(this, pnlTop, " Coordinates of target object ", 16, 12, 234, 105, 0);
     lblHoursOrDegrees = NewLabel(this, grbCoordinatesOfTargetObject, "hh/deg", 111, 22);
@@ -34,6 +26,12 @@ TfrmObjectCoordinates::TfrmObjectCoordinates(TComponent* AOwner) : TForm(AOwner)
     lblDeclination = NewLabel(this, grbCoordinatesOfTargetObject, "Declination", 16, 76);
     edDeclinationDegrees = NewEdit(this, grbCoordinatesOfTargetObject, "0", 104, 72, 50, 21, 2);
     edDeclinationMinutes = NewEdit(this, grbCoordinatesOfTargetObject, "0", 164, 72, 50, 21, 3);
+
+    pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
+    btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 36, 8, 89, 25, 0);
+    DrawOKGlyph(btkOK->Glyph());
+    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 141, 8, 89, 25, 1);
+    DrawCancelGlyph(btnCancel->Glyph());
 
     OnShow = MakeEvent(this, &TfrmObjectCoordinates::FormShow);
     btkOK->OnClick = MakeEvent(this, &TfrmObjectCoordinates::btkOKClick);

@@ -22,15 +22,7 @@ TfrmSettings::TfrmSettings(TComponent* AOwner) : TForm(AOwner)
     SetPosition(poDesktopCenter);
     SetColor(clBtnFace);
 
-    pnlBottom = NewCaptioned<TPanel>(this, this, "", 0, 150, 290, 41, 1);
-    pnlBottom->SetAlign(alBottom);
-    btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 48, 8, 89, 25, 0);
-    DrawOKGlyph(btkOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 153, 8, 89, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
-
-    pnlClient = NewCaptioned<TPanel>(this, this, "", 0, 0, 290, 150, 0);
-    pnlClient->SetAlign(alClient);
+    pnlClient = NewAligned<TPanel>(this, this, alClient, 0);
     grbLongitude = NewCaptioned<TGroupBox>(this, pnlClient, "Longitude", 16, 12, 258, 58, 0);
     edLongitudeDegree = NewEdit(this, grbLongitude, "", 16, 24, 73, 21, 0);
     lblLongitudeDegree = NewLabel(this, grbLongitude, "deg", 95, 27);
@@ -41,6 +33,12 @@ TfrmSettings::TfrmSettings(TComponent* AOwner) : TForm(AOwner)
     lblLatitudeDegree = NewLabel(this, grbLatitude, "deg", 95, 27);
     edLatitudeMinutes = NewEdit(this, grbLatitude, "", 136, 24, 73, 21, 1);
     lblLatitudeMinutes = NewLabel(this, grbLatitude, "min", 215, 27);
+
+    pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
+    btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 48, 8, 89, 25, 0);
+    DrawOKGlyph(btkOK->Glyph());
+    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 153, 8, 89, 25, 1);
+    DrawCancelGlyph(btnCancel->Glyph());
 
     OnShow = MakeEvent(this, &TfrmSettings::FormShow);
     btkOK->OnClick = MakeEvent(this, &TfrmSettings::btkOKClick);

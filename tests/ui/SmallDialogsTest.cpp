@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -542,6 +543,37 @@ void ExpectNothingOverlaps(const TWinControl* pParent, const std::string& sPath)
         }
         if (const TWinControl* w = dynamic_cast<const TWinControl*>(p)) ExpectNothingOverlaps(w, sName);
     }
+}
+
+// The Tab key runs through the fields from top to bottom, then to OK and Cancel.
+void ExpectTabOrder(const std::vector<TWinControl*>& vWant, const char* pcDialog)
+{
+    std::vector<TWinControl*> vChain;
+    QWidget* const pStart = vWant[0]->Handle();
+    QWidget* w = pStart;
+    do {
+        for (TWinControl* p : vWant)
+            if (p->Handle() == w && std::find(vChain.begin(), vChain.end(), p) == vChain.end()) vChain.push_back(p);
+        w = w->nextInFocusChain();
+    } while (w != nullptr && w != pStart);
+    EXPECT_EQ(vChain, vWant) << pcDialog;
+}
+
+TEST_F(SmallDialogsTest, TheTabKeyRunsThroughTheFieldsThenOKAndCancel)
+{
+    TfrmSettings oSettings(nullptr);
+    ExpectTabOrder({oSettings.edLongitudeDegree, oSettings.edLongitudeMinutes, oSettings.edLatitudeDegree,
+                    oSettings.edLatitudeMinutes, oSettings.btkOK, oSettings.btnCancel},
+                   "observer coordinates");
+    TfrmObjectCoordinates oObject(nullptr);
+    ExpectTabOrder({oObject.edRightAscensionHours, oObject.edRightAscensionMinutes, oObject.edDeclinationDegrees,
+                    oObject.edDeclinationMinutes, oObject.btkOK, oObject.btnCancel},
+                   "object coordinates");
+    TfrmMiscSettings oMisc(nullptr);
+    ExpectTabOrder({oMisc.edTimeThreshold, oMisc.edMaxWidth, oMisc.btkOK, oMisc.btnCancel}, "misc settings");
+    TfrmConfigurePDM oPDM(nullptr);
+    ExpectTabOrder({oPDM.edNumberBins, oPDM.edPeriodFrom, oPDM.edPeriodTo, oPDM.btnOK, oPDM.btnCancel},
+                   "period search");
 }
 
 TEST_F(SmallDialogsTest, PicturesOfEachDialogAsShown)
