@@ -1,5 +1,80 @@
 #include "ui/FormConfigurePDM.h"
 
+#include "foundation/UtilsClass.h"
+#include "platform/forms/Placing.h"
+#include "ui/DialogGlyphs.h"
+
 TfrmConfigurePDM* frmConfigurePDM = nullptr;
 
-TfrmConfigurePDM::TfrmConfigurePDM(TComponent* AOwner) : TForm(AOwner) {}
+namespace {
+
+const long DEFAULT_NUMBER_BINS = 5;  // a bin count that is no integer
+
+}  // namespace
+
+TfrmConfigurePDM::TfrmConfigurePDM(TComponent* AOwner) : TForm(AOwner)
+{
+    SetName("frmConfigurePDM");
+    SetCaption("frmConfigurePDM");
+    SetBounds(200, 150, 250, 187);
+    SetColor(clBtnFace);
+
+    pnlTop = NewAligned<TPanel>(this, this, alClient, 0);
+    lblNumberDataPoints = NewLabel(this, pnlTop, "Number data points", 16, 20);
+    edNumberDataPoints = NewEdit(this, pnlTop, "", 136, 16, 89, 21, 0);
+    EnableControl(edNumberDataPoints, false);
+    lblNumberBins = NewLabel(this, pnlTop, "Number bins", 16, 52);
+    edNumberBins = NewEdit(this, pnlTop, "", 136, 48, 89, 21, 1);
+    lblPeriodFrom = NewLabel(this, pnlTop, "Period: from", 16, 84);
+    edPeriodFrom = NewEdit(this, pnlTop, "", 136, 80, 89, 21, 2);
+    lblPeriodTo = NewLabel(this, pnlTop, "Period: to", 16, 116);
+    edPeriodTo = NewEdit(this, pnlTop, "", 136, 112, 89, 21, 3);
+
+    pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
+    btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 28, 8, 89, 25, 0);
+    DrawOKGlyph(btnOK->Glyph());
+    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 133, 8, 89, 25, 1);
+    DrawCancelGlyph(btnCancel->Glyph());
+
+    OnShow = MakeEvent(this, &TfrmConfigurePDM::FormShow);
+    btnOK->OnClick = MakeEvent(this, &TfrmConfigurePDM::btnOKClick);
+    btnCancel->OnClick = MakeEvent(this, &TfrmConfigurePDM::btnCancelClick);
+}
+
+void TfrmConfigurePDM::SetData(long lNumberDataPoints, long lNumberBins, double fPeriodFrom, double fPeriodTo)
+{
+    edNumberDataPoints->SetText(IntToStr(lNumberDataPoints));
+    edNumberBins->SetText(IntToStr(lNumberBins));
+    edPeriodFrom->SetText(FloatToStr(fPeriodFrom));
+    edPeriodTo->SetText(FloatToStr(fPeriodTo));
+}
+
+bool TfrmConfigurePDM::IsCancelled() const
+{
+    return m_bCancelled;
+}
+
+void TfrmConfigurePDM::GetData(long& lNumberBins, double& fPeriodFrom, double& fPeriodTo) const
+{
+    lNumberBins = StringToInt(edNumberBins->Text(), DEFAULT_NUMBER_BINS);
+    fPeriodFrom = StringToFloat(edPeriodFrom->Text());
+    fPeriodTo = StringToFloat(edPeriodTo->Text());
+}
+
+void TfrmConfigurePDM::FormShow(TObject*)
+{
+    // Only OK clears it, so the close box counts as Cancel.
+    m_bCancelled = true;
+}
+
+void TfrmConfigurePDM::btnOKClick(TObject*)
+{
+    m_bCancelled = false;
+    Close();
+}
+
+void TfrmConfigurePDM::btnCancelClick(TObject*)
+{
+    m_bCancelled = true;
+    Close();
+}
