@@ -6,11 +6,11 @@ namespace {
 
 AnsiString s_sIniFileName;  // empty: next to the program
 
-// The program file's full path; "Tombasil" in the current folder when the system cannot tell.
+// The program file's full path; "Tombasil" in the current folder when the system cannot say.
 AnsiString ProgramFileName()
 {
     char acPath[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", acPath, sizeof(acPath) - 1);
+    const ssize_t n = ::readlink("/proc/self/exe", acPath, sizeof acPath - 1);
     if (n <= 0) return "Tombasil";
     return AnsiString(acPath, static_cast<size_t>(n));
 }
@@ -20,12 +20,15 @@ AnsiString ProgramFileName()
 AnsiString TombasilIniFileName()
 {
     if (!s_sIniFileName.empty()) return s_sIniFileName;
-    AnsiString sPath = ProgramFileName();
-    // Only a dot in the file's own name starts an extension, not one in a folder's name.
-    const size_t iSlash = sPath.find_last_of('/');
-    const size_t iDot = sPath.find_last_of('.');
-    if (iDot != AnsiString::npos && (iSlash == AnsiString::npos || iDot > iSlash)) sPath.erase(iDot);
-    return sPath + ".ini";
+    AnsiString sName = ProgramFileName();
+    // Only a dot inside the file's own name starts an extension, not one in a folder's name.
+    const AnsiString::size_type uSlash = sName.find_last_of('/');
+    const AnsiString::size_type uDot = sName.find_last_of('.');
+    if (uDot != AnsiString::npos && (uSlash == AnsiString::npos || uDot > uSlash)) sName.erase(uDot);
+    return sName + ".ini";
 }
 
-void SetTombasilIniFileName(const AnsiString& sFileName) { s_sIniFileName = sFileName; }
+void SetTombasilIniFileName(const AnsiString& sFileName)
+{
+    s_sIniFileName = sFileName;
+}
