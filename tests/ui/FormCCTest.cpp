@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "DialogTestSupport.h"
+#include "OwnSettingsFileTest.h"
 #include "analysis/CrossCorrelationClass.h"
 #include "foundation/astronomy/RVCorrectionClass.h"
 #include "ui/FormCC.h"
@@ -38,17 +38,17 @@ double CorrectionFor(astro::Extended fJulianDate, double fLongitude, double fLat
     return static_cast<double>(fVelocity);
 }
 
-class CCDialogTest : public DialogTest {
+class CCDialogTest : public OwnSettingsFileTest {
 protected:
     void SetUp() override
     {
-        DialogTest::SetUp();
+        OwnSettingsFileTest::SetUp();
         m_pDialog.reset(new TfrmCC(nullptr));
     }
     void TearDown() override
     {
         m_pDialog.reset();
-        DialogTest::TearDown();
+        OwnSettingsFileTest::TearDown();
     }
 
     static void ExpectEnabled(const TEdit* pEdit, bool bEnabled, const char* pcName)
@@ -307,6 +307,8 @@ TEST_F(CCDialogTest, OtherTimeZoneOffsetsAndFallBacksOfTheCivilDate)
                 CorrectionFor(fJulianDate + static_cast<astro::Extended>(5) / 24, 9, 52, 6, 45, -16, -43), 1e-9);
 }
 
+namespace {
+
 // A field that is no number ends the OK where it stands, without a message.
 struct SBadField {
     const char* pcName;
@@ -316,6 +318,8 @@ struct SBadField {
     bool bJulianMode;
     bool bCorrectionStored;  // the correction is stored before the parameters are read
 };
+
+}  // namespace
 
 class CCDialogBadFieldTest : public CCDialogTest, public ::testing::WithParamInterface<SBadField> {};
 

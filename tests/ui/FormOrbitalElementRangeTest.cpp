@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "DialogTestSupport.h"
+#include "OwnSettingsFileTest.h"
 #include "ui/FormMain.h"
 #include "ui/FormOrbitalElementRange.h"
 
@@ -43,11 +43,11 @@ CMeasuredDataArray Measurements()
     return oData;
 }
 
-class OrbitalElementRangeTest : public DialogTest {
+class OrbitalElementRangeTest : public OwnSettingsFileTest {
 protected:
     void SetUp() override
     {
-        DialogTest::SetUp();
+        OwnSettingsFileTest::SetUp();
         frmMain = new TfrmMain(nullptr);
         m_pDialog.reset(new TfrmOrbitalElementRange(nullptr));
         Fit().SetDataArray(Measurements());
@@ -58,7 +58,7 @@ protected:
         m_pDialog.reset();
         delete frmMain;
         frmMain = nullptr;
-        DialogTest::TearDown();
+        OwnSettingsFileTest::TearDown();
     }
 
     COrbitalElements& Fit() { return frmMain->OrbitalElements(); }
@@ -239,6 +239,8 @@ TEST_F(OrbitalElementRangeTest, AnUncheckedElementIsGreyCannotBeEditedAndStaysAt
     EXPECT_EQ(Ini().ReadInteger("OrbitalElementsRange", "OrbElemESteps", -1), 1);
 }
 
+namespace {
+
 // One cell typed over an accepted search: accepted or refused with the message.
 struct SCellCase {
     const char* pcName;
@@ -246,6 +248,8 @@ struct SCellCase {
     const char* pcText;
     bool bAccepted;
 };
+
+}  // namespace
 
 class OrbitalElementRangeCellTest : public OrbitalElementRangeTest, public ::testing::WithParamInterface<SCellCase> {};
 

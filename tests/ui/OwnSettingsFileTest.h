@@ -1,4 +1,4 @@
-// What the tests of Tombasil's dialogs share: a settings file of each test's own, the point
+// What the dialog tests share: a settings file of each test's own, the point
 // as decimal separator, the message boxes and the exceptions that reach the application
 // noted instead of shown, a dialog played modally, and its picture.
 #pragma once
@@ -18,13 +18,13 @@
 #include "platform/forms/UserInput.h"
 #include "ui/TombasilIni.h"
 
-struct SMessage {
+struct SShownMessage {
     AnsiString sText;
     AnsiString sCaption;
     int iFlags;
 };
 
-class DialogTest : public ::testing::Test {
+class OwnSettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,7 +39,7 @@ protected:
         m_cOldSeparator = sys::GetDecimalSeparator();
         sys::SetDecimalSeparator('.');
         Application->SetMessageBoxAnswerer([this](const AnsiString& sText, const AnsiString& sCaption, int iFlags) {
-            m_vMessages.push_back(SMessage{sText, sCaption, iFlags});
+            m_vMessages.push_back(SShownMessage{sText, sCaption, iFlags});
             return IDOK;
         });
         Application->OnException = [this](TObject*, Exception* E) { m_vsExceptions.push_back(E->Message); };
@@ -77,7 +77,7 @@ protected:
     }
 
     std::string m_sIniFile;
-    std::vector<SMessage> m_vMessages;
+    std::vector<SShownMessage> m_vMessages;
     std::vector<AnsiString> m_vsExceptions;
 
 private:
