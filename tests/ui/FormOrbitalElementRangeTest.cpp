@@ -401,6 +401,20 @@ TEST_F(OrbitalElementRangeTest, AFitThatFailsBringsTheCursorBackAndKeepsTheDialo
     EXPECT_TRUE(m_vMessages.empty());
 }
 
+TEST_F(OrbitalElementRangeTest, ARefusedSettingsWriteRunsNoFitAndBringsTheCursorBack)
+{
+    SetTombasilIniFileName(m_sIniFile + ".no-such-folder/Tombasil.ini");
+    Play(m_pDialog.get(), [&]() {
+        TypeQuickSearch();
+        user::Click(m_pDialog->btnOK);
+        EXPECT_TRUE(m_pDialog->Visible());
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        user::Click(m_pDialog->btnCancel);
+    });
+    EXPECT_EQ(m_vsExceptions.size(), 1u);
+    EXPECT_FALSE(Fit().IsOptimized());
+}
+
 TEST_F(OrbitalElementRangeTest, Screenshot)
 {
     Play(m_pDialog.get(), [&]() {
