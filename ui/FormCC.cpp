@@ -1,5 +1,284 @@
 #include "ui/FormCC.h"
 
+#include "analysis/CrossCorrelationClass.h"
+#include "foundation/UtilsClass.h"
+#include "foundation/astronomy/RVCorrectionClass.h"
+#include "platform/forms/IniFiles.h"
+#include "platform/forms/Placing.h"
+#include "ui/TombasilIni.h"
+
 TfrmCC* frmCC = nullptr;
 
-TfrmCC::TfrmCC(TComponent* AOwner) : TForm(AOwner) {}
+namespace {
+
+TRadioButton* NewRadioButton(TComponent* pOwner, TWinControl* pParent, const char* pcCaption, int iLeft, int iTop,
+                             int iWidth, int iTabOrder)
+{
+    return NewCaptioned<TRadioButton>(pOwner, pParent, pcCaption, iLeft, iTop, iWidth, 17, iTabOrder);
+}
+
+// A panel that only groups: no bevel, so the window reads as one surface.
+TPanel* NewPanel(TComponent* pOwner, TWinControl* pParent, TAlign eAlign, int iTop, int iHeight)
+{
+    TPanel* pPanel = NewPlaced<TPanel>(pOwner, pParent, 0, iTop, pParent->ClientWidth(), iHeight, 0);
+    pPanel->SetBevelOuter(bvNone);
+    pPanel->SetAlign(eAlign);
+    return pPanel;
+}
+
+}  // namespace
+
+TfrmCC::TfrmCC(TComponent* AOwner) : TForm(AOwner)
+{
+    SetCaption("Cross correlation parameters");
+    SetBounds(0, 0, 373, 468);
+    SetColor(clBtnFace);
+    SetPosition(poScreenCenter);
+    TFont oFont;
+    oFont.Name = "MS Sans Serif";
+    oFont.Size = 8;
+    SetFont(oFont);
+    CreateControls();
+    OnShow = MakeEvent(this, &TfrmCC::FormShow);
+}
+
+void TfrmCC::CreateControls()
+{
+    pnlTop = NewPanel(this, this, alTop, 0, 290);
+    pnlBottom = NewPanel(this, this, alBottom, 427, 41);
+    pnlClient = NewPanel(this, this, alClient, 290, 137);
+    pnlTop->SetTabOrder(0);
+    pnlClient->SetTabOrder(1);
+    pnlBottom->SetTabOrder(2);
+
+    // The template correction from the template's observation ...
+    rabUseObservationParameters = NewRadioButton(this, pnlTop, "Observation parameters", 16, 10, 180, 0);
+
+    grbDateAndTime = NewCaptioned<TGroupBox>(this, pnlTop, "  Date and time  ", 16, 32, 341, 105, 1);
+    lblDays = NewLabel(this, grbDateAndTime, "dd", 114, 18);
+    lblMonth = NewLabel(this, grbDateAndTime, "mm", 146, 18);
+    lblYear = NewLabel(this, grbDateAndTime, "yyyy", 178, 18);
+    lblHours = NewLabel(this, grbDateAndTime, "hh", 234, 18);
+    lblMinutes = NewLabel(this, grbDateAndTime, "mm", 264, 18);
+    rabUseCivilDate = NewRadioButton(this, grbDateAndTime, "Civil &date", 12, 42, 90, 0);
+    rabUseJulianDate = NewRadioButton(this, grbDateAndTime, "&Julian date", 12, 74, 90, 1);
+    edCivilDateDays = NewEdit(this, grbDateAndTime, "25", 110, 40, 25, 21, 2);
+    edCivilDateMonth = NewEdit(this, grbDateAndTime, "0", 142, 40, 25, 21, 3);
+    edCivilDateYear = NewEdit(this, grbDateAndTime, "2000", 174, 40, 41, 21, 4);
+    edCivilDateHours = NewEdit(this, grbDateAndTime, "0", 230, 40, 25, 21, 5);
+    edCivilDateMinutes = NewEdit(this, grbDateAndTime, "0", 262, 40, 25, 21, 6);
+    edJulianDate = NewEdit(this, grbDateAndTime, "", 110, 72, 81, 21, 7);
+    cobTimeZone = NewPlaced<TComboBox>(this, grbDateAndTime, 198, 72, 61, 21, 8);
+    lblTimeZone = NewLabel(this, grbDateAndTime, "(UT+", 264, 76);
+    edTimeZone = NewEdit(this, grbDateAndTime, "1", 294, 72, 25, 21, 9);
+    lblH = NewLabel(this, grbDateAndTime, "h)", 322, 76);
+
+    grbCoordinatesOfTargetObject =
+        NewCaptioned<TGroupBox>(this, pnlTop, "  Coordinates of target object  ", 16, 146, 341, 98, 2);
+    lblDegreeOrHours = NewLabel(this, grbCoordinatesOfTargetObject, "hh/deg", 112, 18);
+    lblPosMinutes = NewLabel(this, grbCoordinatesOfTargetObject, "min", 174, 18);
+    lblRightAscension = NewLabel(this, grbCoordinatesOfTargetObject, "Right ascension", 12, 42);
+    edRightAscensionHours = NewEdit(this, grbCoordinatesOfTargetObject, "0", 110, 38, 41, 21, 0);
+    edRightAscensionMinutes = NewEdit(this, grbCoordinatesOfTargetObject, "0", 166, 38, 41, 21, 1);
+    lblDeclination = NewLabel(this, grbCoordinatesOfTargetObject, "Declination", 12, 70);
+    edDeclinationDegrees = NewEdit(this, grbCoordinatesOfTargetObject, "0", 110, 66, 41, 21, 2);
+    edDeclinationMinutes = NewEdit(this, grbCoordinatesOfTargetObject, "0", 166, 66, 41, 21, 3);
+
+    // ... or typed.
+    rabInputOrlimbex = NewRadioButton(this, pnlTop, "Topocentric correction", 16, 260, 160, 3);
+    edOrlimbex = NewEdit(this, pnlTop, "0", 190, 258, 65, 21, 4);
+    lblOrlimbex = NewLabel(this, pnlTop, "km/s", 262, 262);
+
+    // The parameters of the correlation.
+    lblWavelengthRange = NewLabel(this, pnlClient, "Wavelength range", 16, 14);
+    lblWavelengthFrom = NewLabel(this, pnlClient, "From", 176, 14);
+    edWavelengthFrom = NewEdit(this, pnlClient, "6050", 206, 10, 49, 21, 0);
+    lblWavelengthTo = NewLabel(this, pnlClient, "To", 266, 14);
+    edWavelengthTo = NewEdit(this, pnlClient, "6650", 286, 10, 49, 21, 1);
+    lblAngstrom = NewLabel(this, pnlClient, "\xC5", 340, 14);
+    lblSupportingPoints = NewLabel(this, pnlClient, "Supporting points per pixel", 16, 46);
+    edSupportingPoints = NewEdit(this, pnlClient, "2", 206, 42, 49, 21, 2);
+    lblCorrelationSpan = NewLabel(this, pnlClient, "Correlation span", 16, 78);
+    edCorrelationSpan = NewEdit(this, pnlClient, "30", 206, 74, 49, 21, 3);
+    lblCorrelationSpanUnit = NewLabel(this, pnlClient, "supporting points", 262, 78);
+    lblResolution = NewLabel(this, pnlClient, "Accuracy to achieve", 16, 110);
+    edResolution = NewEdit(this, pnlClient, "0.01", 206, 106, 49, 21, 4);
+    lblResolutionUnit = NewLabel(this, pnlClient, "km/s", 262, 110);
+
+    btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 102, 8, 75, 25, 0);
+    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 196, 8, 75, 25, 1);
+
+    rabUseObservationParameters->OnClick = MakeEvent(this, &TfrmCC::rabUseObservationParametersClick);
+    rabInputOrlimbex->OnClick = MakeEvent(this, &TfrmCC::rabInputOrlimbexClick);
+    rabUseCivilDate->OnClick = MakeEvent(this, &TfrmCC::rabUseCivilDateClick);
+    rabUseJulianDate->OnClick = MakeEvent(this, &TfrmCC::rabUseJulianDateClick);
+    cobTimeZone->OnChange = MakeEvent(this, &TfrmCC::cobTimeZoneChange);
+    btnOK->OnClick = MakeEvent(this, &TfrmCC::btnOKClick);
+    btnCancel->OnClick = MakeEvent(this, &TfrmCC::btnCancelClick);
+}
+
+void TfrmCC::InitTimeZoneList()
+{
+    // Rebuilt at every showing, so that the selection follows the zone stored last.
+    cobTimeZone->Items()->Clear();
+    cobTimeZone->Items()->Add("UT");
+    cobTimeZone->Items()->Add("MET");
+    cobTimeZone->Items()->Add("MEST");
+    cobTimeZone->Items()->Add("Other");
+    cobTimeZone->SetItemIndex(TIniFile(TombasilIniFileName()).ReadInteger("Settings", "DefTimeZone", 1));
+    cobTimeZoneChange(cobTimeZone);
+}
+
+void TfrmCC::cobTimeZoneChange(TObject*)
+{
+    // A listed zone's offset in hours is its index; only "Other" takes a typed offset.
+    const int iIndex = cobTimeZone->ItemIndex();
+    edTimeZone->SetText(IntToStr(iIndex));
+    EnableControl(edTimeZone, iIndex == 3);
+}
+
+void TfrmCC::rabUseCivilDateClick(TObject*)
+{
+    EnableControl(edJulianDate, false);
+    EnableControl(edCivilDateMinutes, true);
+    EnableControl(edCivilDateHours, true);
+    EnableControl(edCivilDateDays, true);
+    EnableControl(edCivilDateMonth, true);
+    EnableControl(edCivilDateYear, true);
+    EnableControl(edTimeZone, true);
+    cobTimeZone->SetEnabled(true);
+    cobTimeZoneChange(cobTimeZone);
+}
+
+void TfrmCC::rabUseJulianDateClick(TObject*)
+{
+    EnableControl(edJulianDate, true);
+    EnableControl(edCivilDateMinutes, false);
+    EnableControl(edCivilDateHours, false);
+    EnableControl(edCivilDateDays, false);
+    EnableControl(edCivilDateMonth, false);
+    EnableControl(edCivilDateYear, false);
+    EnableControl(edTimeZone, false);
+    cobTimeZone->SetEnabled(false);
+}
+
+void TfrmCC::rabUseObservationParametersClick(TObject*)
+{
+    if (rabUseJulianDate->Checked()) rabUseJulianDateClick(rabUseJulianDate);
+    if (rabUseCivilDate->Checked()) rabUseCivilDateClick(rabUseCivilDate);
+    EnableControl(edOrlimbex, false);
+    EnableControl(edRightAscensionHours, true);
+    EnableControl(edRightAscensionMinutes, true);
+    EnableControl(edDeclinationDegrees, true);
+    EnableControl(edDeclinationMinutes, true);
+}
+
+void TfrmCC::rabInputOrlimbexClick(TObject*)
+{
+    // The date-mode buttons stay enabled; their fields wait for the observation mode.
+    EnableControl(edJulianDate, false);
+    EnableControl(edCivilDateMinutes, false);
+    EnableControl(edCivilDateHours, false);
+    EnableControl(edCivilDateDays, false);
+    EnableControl(edCivilDateMonth, false);
+    EnableControl(edCivilDateYear, false);
+    EnableControl(edTimeZone, false);
+    EnableControl(edRightAscensionHours, false);
+    EnableControl(edRightAscensionMinutes, false);
+    EnableControl(edDeclinationDegrees, false);
+    EnableControl(edDeclinationMinutes, false);
+    EnableControl(edOrlimbex, true);
+    cobTimeZone->SetEnabled(false);
+}
+
+void TfrmCC::FormShow(TObject*)
+{
+    InitTimeZoneList();
+    // Every showing starts with the computed correction.
+    rabUseObservationParameters->SetChecked(true);
+    {
+        const TIniFile oIni(TombasilIniFileName());
+        edTimeZone->SetText(IntToStr(oIni.ReadInteger("Settings", "OtherTimeZone", 0)));
+        // Checking a button that was not checked runs its click, which shows the zone index
+        // again in place of the offset just read.
+        rabUseCivilDate->SetChecked(true);
+        rabUseJulianDate->SetChecked(oIni.ReadBool("Settings", "UseJulianDate", false));
+    }
+    if (edCivilDateMonth->Text() == "0") {
+        const TDate oToday = Today();
+        edCivilDateDays->SetText(IntToStr(oToday.Day));
+        edCivilDateMonth->SetText(IntToStr(oToday.Month));
+        edCivilDateYear->SetText(IntToStr(oToday.Year));
+    }
+    if (g_oCrossCorrelation.AreParametersSet()) {
+        double fWavelengthFrom, fWavelengthTo, fAccuracy;
+        long lSupportingPoints, lCorrelationSpan;
+        g_oCrossCorrelation.GetParameters(fWavelengthFrom, fWavelengthTo, lSupportingPoints, lCorrelationSpan,
+                                          fAccuracy);
+        edWavelengthFrom->SetText(FloatToStr(fWavelengthFrom));
+        edWavelengthTo->SetText(FloatToStr(fWavelengthTo));
+        edSupportingPoints->SetText(IntToStr(lSupportingPoints));
+        edCorrelationSpan->SetText(IntToStr(lCorrelationSpan));
+        edResolution->SetText(FloatToStr(fAccuracy));
+    }
+    btnOK->SetFocus();
+}
+
+double TfrmCC::ComputeTemplateCorrection()
+{
+    CRVCorrection oCorrection;
+    // One statement per field, so that the fields are read in this order on every compiler.
+    const double fRightAscensionHours = StringToFloat(edRightAscensionHours->Text());
+    const double fRightAscensionMinutes = StringToFloat(edRightAscensionMinutes->Text());
+    const double fDeclinationDegrees = StringToFloat(edDeclinationDegrees->Text());
+    const double fDeclinationMinutes = StringToFloat(edDeclinationMinutes->Text());
+    oCorrection.SetObjectCoordinates(fRightAscensionHours, fRightAscensionMinutes, fDeclinationDegrees,
+                                     fDeclinationMinutes);
+
+    // The template's observation time as a Julian date (universal time).
+    astro::Extended fJulianDate;
+    if (rabUseCivilDate->Checked()) {
+        const double fDay = StringToFloat(edCivilDateDays->Text());
+        const double fHours = StringToFloat(edCivilDateHours->Text());
+        const double fMinutes = StringToFloat(edCivilDateMinutes->Text());
+        const int lMonth = StrToIntDef(edCivilDateMonth->Text(), 1);
+        const int lYear = StrToIntDef(edCivilDateYear->Text(), 2006);
+        const int lOffset = StrToIntDef(edTimeZone->Text(), 0);
+        fJulianDate = CJulianDate().CalendarToJulianDate(lYear, lMonth, fDay, fHours, fMinutes) -
+                      static_cast<astro::Extended>(lOffset) / 24;
+    } else {
+        fJulianDate = StringToFloat(edJulianDate->Text());
+    }
+
+    // The observer, as the settings keep it.
+    const TIniFile oIni(TombasilIniFileName());
+    const double fLongitude = oIni.ReadFloat("GeographicCoordinates", "LongDeg", 9.0) +
+                              oIni.ReadFloat("GeographicCoordinates", "LongMin", 0) / 60;
+    const double fLatitude = oIni.ReadFloat("GeographicCoordinates", "LatDeg", 52.0) +
+                             oIni.ReadFloat("GeographicCoordinates", "LatMin", 0) / 60;
+    oCorrection.SetGeographicCoordinates(fLongitude, fLatitude);
+    oCorrection.SetJulianDate(fJulianDate);
+
+    // The correction is what it adds to a velocity of 0.
+    astro::Extended fVelocity = 0;
+    oCorrection.CorrectRadialVelocity(fVelocity);
+    return static_cast<double>(fVelocity);
+}
+
+void TfrmCC::btnOKClick(TObject*)
+{
+    // A field that is no number ends the handler where it stands and keeps the dialog open.
+    const double fTemplateCorrection =
+        rabInputOrlimbex->Checked() ? StringToFloat(edOrlimbex->Text()) : ComputeTemplateCorrection();
+    g_oCrossCorrelation.SetTemplateCorrection(fTemplateCorrection);
+
+    const double fAccuracy = StringToFloat(edResolution->Text());
+    const long lCorrelationSpan = StringToInt(edCorrelationSpan->Text(), 0);
+    const long lSupportingPoints = StringToInt(edSupportingPoints->Text(), 0);
+    const double fWavelengthTo = StringToFloat(edWavelengthTo->Text());
+    const double fWavelengthFrom = StringToFloat(edWavelengthFrom->Text());
+    g_oCrossCorrelation.SetParameters(fWavelengthFrom, fWavelengthTo, lSupportingPoints, lCorrelationSpan, fAccuracy);
+    Close();
+}
+
+void TfrmCC::btnCancelClick(TObject*) { Close(); }

@@ -6,5 +6,5 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {}
 
 void TfrmMain::SetMaxWidth(int) {}
 void TfrmMain::DrawSpectrum(CSpectrum*, TImage*, bool, bool) {}
-void TfrmMain::ShowOrbitalElements() {}
+void TfrmMain::ShowOrbitalElements() { m_oOrbitalElements.GetOrbitalElements(m_oElementValues); }
 void TfrmMain::DrawRVCurve() {}

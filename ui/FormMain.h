@@ -2,6 +2,7 @@
 // declared here first; the window's own issue fills in the rest.
 #pragma once
 
+#include "analysis/OrbitalElementsClass.h"
 #include "analysis/SpectrumClass.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
@@ -14,6 +15,15 @@ public:
     void DrawSpectrum(CSpectrum* pSpectrum, TImage* pImage, bool bOwnGraph, bool bReload);
     void ShowOrbitalElements();
     void DrawRVCurve();
+
+    // The orbit fit that the orbital element range dialog configures and runs, and the
+    // elements shown after its last fit.
+    COrbitalElements& OrbitalElements() { return m_oOrbitalElements; }
+    const SOrbitalElements& ElementValues() const { return m_oElementValues; }
+
+private:
+    COrbitalElements m_oOrbitalElements;
+    SOrbitalElements m_oElementValues{};
 };
 
 extern TfrmMain* frmMain;

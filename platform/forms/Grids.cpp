@@ -254,6 +254,11 @@ TRect TStringGrid::CellRect(int iCol, int iRow) const {
     return Rect(x, y, x + m_viColWidths[static_cast<size_t>(iCol)], y + m_iDefaultRowHeight);
 }
 
+TRect TStringGrid::ClientRect() const {
+    const QRect r = m_pGrid->contentsRect();
+    return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
 void TStringGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const {
     ACol = -1;
     ARow = -1;

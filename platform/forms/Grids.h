@@ -101,6 +101,9 @@ public:
     TCanvas* Canvas() const;
     // A cell's rectangle in the grid's client pixels; an empty one when it is not on screen.
     TRect CellRect(int iCol, int iRow) const;
+    // Where the client pixels lie: the area inside the grid's frame, in the grid's own
+    // coordinates (a control placed over a cell adds its Left and Top to the cell's).
+    TRect ClientRect() const override;
     // The cell under a client pixel; −1 for each coordinate outside the cells.
     void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
 

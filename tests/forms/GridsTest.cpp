@@ -240,4 +240,19 @@ TEST_F(Grids, TabMovesBetweenCellsOnlyWithTabsOn) {
     EXPECT_EQ(stg->Col(), 3);
 }
 
+TEST_F(Grids, ClientRectIsWhereTheCellsLieInsideTheFrame) {
+    TStringGrid* stg = TableGrid(m_pForm, 4);
+    stg->SetScrollBars(ssNone);
+    const QWidget* pViewport = static_cast<QAbstractScrollArea*>(stg->Handle())->viewport();
+    const TRect oInside = stg->ClientRect();
+    EXPECT_EQ(oInside, Rect(pViewport->x(), pViewport->y(), pViewport->x() + pViewport->width(),
+                            pViewport->y() + pViewport->height()));
+    EXPECT_LE(oInside.Width(), stg->Width());
+    // A control of the same parent placed by it lands on the cell.
+    const TRect oCell = stg->CellRect(2, 3);
+    TCheckBox* chb = Add<TCheckBox>(stg->Left() + oInside.Left + oCell.Left, stg->Top() + oInside.Top + oCell.Top, 12, 12);
+    const QPoint oCellOnForm = pViewport->mapTo(m_pForm->ClientWidget(), QPoint(oCell.Left, oCell.Top));
+    EXPECT_EQ(chb->Handle()->pos(), oCellOnForm);
+}
+
 }  // namespace
