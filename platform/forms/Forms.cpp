@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <unistd.h>
 
 #include "FormsInternal.h"
 #include "Menus.h"
@@ -424,6 +425,13 @@ void TApplication::ShowException(Exception* E) {
 void TApplication::SetIcon(const TBitmap& oIcon) {
     Initialize();
     QApplication::setWindowIcon(QIcon(forms::PictureWithTransparentBackground(oIcon)));
+}
+
+AnsiString TApplication::ExeName() const {
+    if (!m_sExeName.empty()) return m_sExeName;
+    char acPath[4096];
+    const ssize_t n = readlink("/proc/self/exe", acPath, sizeof(acPath) - 1);
+    return n > 0 ? AnsiString(acPath, static_cast<size_t>(n)) : AnsiString();
 }
 
 AnsiString TApplication::Title() const {

@@ -200,6 +200,12 @@ public:
     // for TForm::SetIcon); an empty bitmap takes it away again.
     void SetIcon(const TBitmap& oIcon);
 
+    // The program file's full path. A test names another one, so that the files a program
+    // keeps next to itself (its INI file) go to a folder of the test's own; "" returns to
+    // the real one.
+    AnsiString ExeName() const;
+    void SetExeName(const AnsiString& sExeName) { m_sExeName = sExeName; }
+
     // Test seams (see above); each setter returns the one it replaces, nullptr removes it.
     TModalPlayer SetModalPlayer(TModalPlayer fnPlayer);
     TMessageBoxAnswerer SetMessageBoxAnswerer(TMessageBoxAnswerer fnAnswerer);
@@ -217,6 +223,7 @@ private:
     bool m_bTerminated = false;
     bool m_bRunning = false;
     AnsiString m_sTitle;
+    AnsiString m_sExeName;
     TModalPlayer m_fnModalPlayer;
     TMessageBoxAnswerer m_fnMessageBoxAnswerer;
     TFileDialogAnswerer m_fnFileDialogAnswerer;

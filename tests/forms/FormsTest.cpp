@@ -321,3 +321,14 @@ TEST(FormsStartup, DrawingBeforeTheFirstWindowKeepsWindowsPossible) {
 }
 
 }  // namespace
+
+TEST_F(Forms, ExeNameIsTheProgramFileUnlessATestNamesAnother) {
+    const AnsiString sReal = Application->ExeName();
+    ASSERT_FALSE(sReal.empty());
+    EXPECT_EQ(sReal[0], '/') << "a full path";
+    EXPECT_EQ(sReal.substr(sReal.find_last_of('/') + 1), "test_forms");
+    Application->SetExeName("/tmp/somewhere/Tombasil");
+    EXPECT_EQ(Application->ExeName(), "/tmp/somewhere/Tombasil");
+    Application->SetExeName("");
+    EXPECT_EQ(Application->ExeName(), sReal);
+}

@@ -1,0 +1,12 @@
+// Entries of the main window whose areas are still to be built; each is replaced by the
+// area's own file (lines, table, orbit, cross-correlation) when that area is written.
+#include "ui/FormMain.h"
+
+void TfrmMain::ConnectLineCommands() {}          // line area: sliders, line search, pop-up menu
+void TfrmMain::ConnectOrbitCommands() {}         // orbit area: elements, residuals, RV import, PDM
+void TfrmMain::ConnectCrossCorrelationCommands() {}  // cross-correlation area: template, parameters, run
+void TfrmMain::UpdateSpectralLineList() {}       // line area: refills lsbSpectralLines
+void TfrmMain::UpdateMatrixGrid() {}             // table area: rebuilds stgMatrix, row means to the fit
+void TfrmMain::UpdateResidualsGrid() {}          // orbit area: fills stgResiduals
+void TfrmMain::ShowOrbitalElements() {}          // orbit area: fills both element grids
+void TfrmMain::DrawRVCurve() {}                  // orbit area: the RV curve on imgRVGraph
