@@ -388,13 +388,13 @@ void TfrmMain::CreateControlPanel()
 
     // Line search: three vertical sliders (top = position 0) with their edits below.
     grbFittingParameters =
-        NewCaptioned<TGroupBox>(this, pnlControlling, "  fitting parameters  ", 15, 4, 200, 194, 0);
-    lblWidth = NewLabel(this, grbFittingParameters, "Width", 10, 20);
-    lblSensitivity = NewLabel(this, grbFittingParameters, "Sensitivity", 70, 20);
-    chbOptLevel = NewCaptioned<TCheckBox>(this, grbFittingParameters, "Opt. fit", 132, 18, 64, 17, 6);
-    trbWidth = NewPlaced<TTrackBar>(this, grbFittingParameters, 8, 38, 30, 114, 0);
-    trbSensitivity = NewPlaced<TTrackBar>(this, grbFittingParameters, 68, 38, 30, 114, 2);
-    trbOptLevel = NewPlaced<TTrackBar>(this, grbFittingParameters, 138, 38, 30, 114, 7);
+        NewCaptioned<TGroupBox>(this, pnlControlling, "  fitting parameters  ", 15, 4, 176, 194, 0);
+    lblWidth = NewLabel(this, grbFittingParameters, "Width", 6, 20);
+    lblSensitivity = NewLabel(this, grbFittingParameters, "Sensitivity", 58, 20);
+    chbOptLevel = NewCaptioned<TCheckBox>(this, grbFittingParameters, "Opt. fit", 114, 18, 60, 17, 6);
+    trbWidth = NewPlaced<TTrackBar>(this, grbFittingParameters, 6, 38, 26, 114, 0);
+    trbSensitivity = NewPlaced<TTrackBar>(this, grbFittingParameters, 60, 38, 26, 114, 2);
+    trbOptLevel = NewPlaced<TTrackBar>(this, grbFittingParameters, 122, 38, 26, 114, 7);
     for (TTrackBar* p : {trbWidth, trbSensitivity, trbOptLevel}) {
         p->SetOrientation(trVertical);
         p->SetTickMarks(tmBoth);
@@ -407,24 +407,24 @@ void TfrmMain::CreateControlPanel()
     trbOptLevel->SetFrequency(5);
     trbOptLevel->SetEnabled(false);
     trbOptLevel->SetSliderVisible(false);
-    lblMax = NewLabel(this, grbFittingParameters, "max", 40, 40);
-    lblMin = NewLabel(this, grbFittingParameters, "min", 40, 136);
-    lblMax2 = NewLabel(this, grbFittingParameters, "max", 100, 40);
-    lblMin2 = NewLabel(this, grbFittingParameters, "min", 100, 136);
-    edWidth = NewEdit(this, grbFittingParameters, "", 8, 160, 52, 21, 1);
-    edSensitivity = NewEdit(this, grbFittingParameters, "", 68, 160, 52, 21, 3);
-    edLevel = NewEdit(this, grbFittingParameters, "", 132, 160, 52, 21, 8);
+    lblMax = NewLabel(this, grbFittingParameters, "max", 33, 40);
+    lblMin = NewLabel(this, grbFittingParameters, "min", 33, 136);
+    lblMax2 = NewLabel(this, grbFittingParameters, "max", 87, 40);
+    lblMin2 = NewLabel(this, grbFittingParameters, "min", 87, 136);
+    edWidth = NewEdit(this, grbFittingParameters, "", 6, 160, 46, 21, 1);
+    edSensitivity = NewEdit(this, grbFittingParameters, "", 60, 160, 46, 21, 3);
+    edLevel = NewEdit(this, grbFittingParameters, "", 114, 160, 46, 21, 8);
 
-    grbSpectraList = NewCaptioned<TGroupBox>(this, pnlControlling, "  loaded spectra  ", 230, 4, 130, 194, 1);
-    lsbSpectra = NewPlaced<TListBox>(this, grbSpectraList, 8, 20, 114, 164, 0);
+    grbSpectraList = NewCaptioned<TGroupBox>(this, pnlControlling, "  loaded spectra  ", 206, 4, 96, 194, 1);
+    lsbSpectra = NewPlaced<TListBox>(this, grbSpectraList, 6, 20, 84, 164, 0);
     lsbSpectra->SetMultiSelect(true);
     lsbSpectra->SetPopupMenu(popSpectra);
 
-    pgcMisc = NewPlaced<TPageControl>(this, pnlControlling, 375, 4, 492, 194, 2);
+    pgcMisc = NewPlaced<TPageControl>(this, pnlControlling, 317, 4, 550, 194, 2);
     tbsSpectralLines = NewPage(this, pgcMisc, "Spectral lines");
-    lsbSpectralLines = NewPlaced<TListBox>(this, tbsSpectralLines, 8, 6, 464, 150, 0);
+    lsbSpectralLines = NewPlaced<TListBox>(this, tbsSpectralLines, 6, 6, 522, 150, 0);
     tbsMatrix = NewPage(this, pgcMisc, "Table of radial velocities");
-    stgMatrix = NewGrid(this, tbsMatrix, 8, 6, 464, 150);
+    stgMatrix = NewGrid(this, tbsMatrix, 6, 6, 522, 150);
     stgMatrix->SetColCount(8);
     stgMatrix->SetRowCount(3);
     stgMatrix->SetFixedRows(2);
@@ -434,8 +434,8 @@ void TfrmMain::CreateControlPanel()
     stgMatrix->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect | goColSizing);
     stgMatrix->SetPopupMenu(popMatrix);
     tbsOrbitalElements = NewPage(this, pgcMisc, "Orbital elements");
-    stgOrbitalElements1 = NewGrid(this, tbsOrbitalElements, 8, 6, 180, 114);
-    stgOrbitalElements2 = NewGrid(this, tbsOrbitalElements, 199, 6, 273, 114);
+    stgOrbitalElements1 = NewGrid(this, tbsOrbitalElements, 6, 6, 178, 114);
+    stgOrbitalElements2 = NewGrid(this, tbsOrbitalElements, 195, 6, 333, 114);
     for (TStringGrid* p : {stgOrbitalElements1, stgOrbitalElements2}) {
         p->SetColCount(2);
         p->SetRowCount(6);
@@ -444,7 +444,7 @@ void TfrmMain::CreateControlPanel()
         p->SetScrollBars(ssNone);
     }
     tbsResiduals = NewPage(this, pgcMisc, "RV values && Residuals");
-    stgResiduals = NewGrid(this, tbsResiduals, 8, 6, 464, 150);
+    stgResiduals = NewGrid(this, tbsResiduals, 6, 6, 522, 150);
     stgResiduals->SetColCount(4);
     const int aiResidualWidths[] = {50, 80, 80, 80};
     for (int i = 0; i < 4; ++i) stgResiduals->SetColWidths(i, aiResidualWidths[i]);
@@ -457,7 +457,7 @@ void TfrmMain::CreateGraphicsPanel()
     pnlGraphics->SetBevelOuter(bvNone);
     pnlGraphics->SetAlign(alClient);
 
-    pgcGraph = NewPlaced<TPageControl>(this, pnlGraphics, 13, 6, 856, 242, 0);
+    pgcGraph = NewPlaced<TPageControl>(this, pnlGraphics, 13, 10, 856, 242, 0);
     tbsSpectrum = NewPage(this, pgcGraph, " Spectrum ");
     pnlPlot = NewPlotPanel(this, tbsSpectrum);
     scbClipping = NewPlaced<TScrollBar>(this, pnlPlot, 0, 160, 640, 17, 0);
@@ -487,7 +487,8 @@ void TfrmMain::CreateGraphicsPanel()
 
 void TfrmMain::CreateStatusBars()
 {
-    stbProvideStateInformation = NewStatusBar(this, this, 515, 22, pnlStatusBar1);
+    // Bottom-aligned panels stack by their position: the larger one goes to the bottom.
+    stbProvideStateInformation = NewStatusBar(this, this, 900, 22, pnlStatusBar1);
     AddStatusPanel(stbProvideStateInformation, 100, "   wavelength");
     AddStatusPanel(stbProvideStateInformation, 60);
     AddStatusPanel(stbProvideStateInformation, 140, "observation time ");
@@ -500,7 +501,7 @@ void TfrmMain::CreateStatusBars()
     AddStatusPanel(stbProvideStateInformation, 110, "inertial lines file");
     AddStatusPanel(stbProvideStateInformation, 50);
 
-    stbOrlimb = NewStatusBar(this, this, 537, 23, pnlStatusBar2);
+    stbOrlimb = NewStatusBar(this, this, 1000, 23, pnlStatusBar2);
     AddStatusPanel(stbOrlimb, 140, "   Topocentric correction");
     AddStatusPanel(stbOrlimb, 100);
     AddStatusPanel(stbOrlimb, 60, "    km / s");

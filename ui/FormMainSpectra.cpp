@@ -247,13 +247,16 @@ void TfrmMain::chbKeepYAxisFixedClick(TObject*)
 TBitmap* TfrmMain::GetActiveChartBitmap()
 {
     // Every page of the graphics has its own image; the chart is that of the shown page.
+    // A page on which nothing was drawn yet has no chart.
     const TTabSheet* pPage = pgcGraph->ActivePage();
-    if (pPage == tbsSpectrum) return imgPlot->Bitmap();
-    if (pPage == tbsRVGraph) return imgRVGraph->Bitmap();
-    if (pPage == tbsCCTemplate) return imgCCTemplate->Bitmap();
-    if (pPage == tbsCCDetail) return imgCCDetail->Bitmap();
-    if (pPage == tbsCCFunction) return imgCCFunction->Bitmap();
-    return nullptr;
+    TBitmap* pBitmap = nullptr;
+    if (pPage == tbsSpectrum) pBitmap = imgPlot->Bitmap();
+    else if (pPage == tbsRVGraph) pBitmap = imgRVGraph->Bitmap();
+    else if (pPage == tbsCCTemplate) pBitmap = imgCCTemplate->Bitmap();
+    else if (pPage == tbsCCDetail) pBitmap = imgCCDetail->Bitmap();
+    else if (pPage == tbsCCFunction) pBitmap = imgCCFunction->Bitmap();
+    if (pBitmap == nullptr || pBitmap->Width() <= 0 || pBitmap->Height() <= 0) return nullptr;
+    return pBitmap;
 }
 
 void TfrmMain::ShowChartError(const AnsiString& sWhat, const Exception& e)

@@ -398,9 +398,13 @@ void TStatusBar::PanelChanged(TStatusPanel* pPanel) {
 
 void TStatusBar::LayoutPanels() {
     int x = 0;
-    for (auto& p : m_oPanels.m_vPanels) {
+    for (size_t i = 0; i < m_oPanels.m_vPanels.size(); ++i) {
+        const TStatusPanel* p = m_oPanels.m_vPanels[i].get();
+        // The last panel reaches to the bar's right end.
+        const bool bLast = i + 1 == m_oPanels.m_vPanels.size();
+        const int w = bLast ? std::max(p->m_iWidth, Width() - x) : p->m_iWidth;
         QLabel* pLabel = static_cast<QLabel*>(p->m_pLabel);
-        if (pLabel != nullptr) pLabel->setGeometry(x, 0, p->m_iWidth, Height());
+        if (pLabel != nullptr) pLabel->setGeometry(x, 0, w, Height());
         x += p->m_iWidth;
     }
 }

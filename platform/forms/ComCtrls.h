@@ -148,7 +148,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// TStatusBar: panels of fixed widths from left to right; aligned to the bottom by default.
+// TStatusBar: panels of fixed widths from left to right, the last one reaching to the bar's
+// right end; aligned to the bottom by default.
 enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
 
 class TStatusBar;

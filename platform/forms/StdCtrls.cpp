@@ -473,10 +473,16 @@ protected:
             pEvent->accept();
             return;
         }
-        Track([&]() { QListView::mousePressEvent(pEvent); });
+        m_bPressOnLine = pEvent->button() == Qt::LeftButton && indexAt(pEvent->pos()).isValid();
+        m_bPressChanged = Track([&]() { QListView::mousePressEvent(pEvent); });
     }
     void mouseReleaseEvent(QMouseEvent* pEvent) override {
-        Track([&]() { QListView::mouseReleaseEvent(pEvent); });
+        const bool bChanged = Track([&]() { QListView::mouseReleaseEvent(pEvent); });
+        // A click on a line counts once, also when it leaves the selection as it was.
+        if (pEvent->button() == Qt::LeftButton && m_bPressOnLine && !m_bPressChanged && !bChanged &&
+            indexAt(pEvent->pos()).isValid())
+            m_pOwner->UserSelectionChanged();
+        m_bPressOnLine = false;
     }
     void mouseMoveEvent(QMouseEvent* pEvent) override {
         Track([&]() { QListView::mouseMoveEvent(pEvent); });
@@ -494,21 +500,27 @@ protected:
     }
 
 private:
+    // Runs the view's own handling of an event; true when it changed the selection, which
+    // then counts as one click.
     template <class F>
-    void Track(F&& fn) {
+    bool Track(F&& fn) {
         if (m_bTracking) {
             fn();
-            return;
+            return false;
         }
         m_iChanges = 0;
         m_bTracking = true;
         fn();
         m_bTracking = false;
-        if (m_iChanges > 0) m_pOwner->UserSelectionChanged();
+        if (m_iChanges == 0) return false;
+        m_pOwner->UserSelectionChanged();
+        return true;
     }
     TListBox* m_pOwner;
     bool m_bTracking = false;
     int m_iChanges = 0;
+    bool m_bPressOnLine = false;
+    bool m_bPressChanged = false;
 };
 
 TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, forms::NewWidget<TListView>(this)) {

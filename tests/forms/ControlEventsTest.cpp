@@ -316,8 +316,12 @@ TEST_F(ControlEvents, ListBoxHoldsManyLinesAndReportsOnlyTheUsersSelection) {
     EXPECT_EQ(Count("click"), 1);
     EXPECT_EQ(lsb->SelCount(), 1);
     EXPECT_EQ(lsb->ItemIndex(), 10);
-    user::ClickItem(lsb, 12, ssCtrl);
+    // A click on the line that is already the selection counts too, once.
+    user::ClickItem(lsb, 10);
     EXPECT_EQ(Count("click"), 2);
+    EXPECT_EQ(lsb->SelCount(), 1);
+    user::ClickItem(lsb, 12, ssCtrl);
+    EXPECT_EQ(Count("click"), 3);
     EXPECT_EQ(lsb->SelCount(), 2);
     // A line deleted before a selected one moves the selection with its line.
     lsb->Items()->Delete(11);

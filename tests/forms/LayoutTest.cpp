@@ -57,7 +57,7 @@ TEST_F(Layout, AlignedPanelsShareTheClientAreaTopBottomThenClient) {
     EXPECT_EQ(pModelImage->Width(), pnlPlot->ClientRect().Width());
 }
 
-TEST_F(Layout, StatusBarPanelsKeepTheirFixedWidths) {
+TEST_F(Layout, StatusBarPanelsKeepTheirFixedWidthsAndTheLastReachesTheEnd) {
     TStatusBar* stb = Add<TStatusBar>(0, 0, 400, 22);
     const int aiWidths[] = {100, 60, 140, 75};
     for (int w : aiWidths) stb->Panels()->Add()->SetWidth(w);
@@ -69,10 +69,13 @@ TEST_F(Layout, StatusBarPanelsKeepTheirFixedWidths) {
     const QList<QLabel*> vLabels = stb->Handle()->findChildren<QLabel*>();
     ASSERT_EQ(vLabels.size(), 4);
     int x = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(vLabels[i]->geometry(), QRect(x, 0, aiWidths[i], stb->Height())) << i;
         x += aiWidths[i];
     }
+    EXPECT_EQ(vLabels[3]->geometry(), QRect(300, 0, 100, stb->Height())) << "the last panel reaches the end";
+    stb->SetWidth(320);
+    EXPECT_EQ(vLabels[3]->geometry(), QRect(300, 0, 75, stb->Height())) << "but keeps its own width";
     EXPECT_EQ(vLabels[2]->text(), QString::fromUtf8("  7°30'")) << "8-bit Latin-1 text";
     EXPECT_EQ(stb->Align(), alBottom) << "a status bar sits at the bottom";
 }
