@@ -73,11 +73,13 @@ TEST_F(Layout, StatusBarPanelsKeepTheirFixedWidthsAndTheLastReachesTheEnd) {
         EXPECT_EQ(vLabels[i]->geometry(), QRect(x, 0, aiWidths[i], stb->Height())) << i;
         x += aiWidths[i];
     }
-    EXPECT_EQ(vLabels[3]->geometry(), QRect(300, 0, 100, stb->Height())) << "the last panel reaches the end";
+    EXPECT_EQ(vLabels[3]->geometry(), QRect(300, 0, stb->Width() - 300, stb->Height())) << "the last panel reaches the end";
+    stb->SetAlign(alNone);
     stb->SetWidth(320);
     EXPECT_EQ(vLabels[3]->geometry(), QRect(300, 0, 75, stb->Height())) << "but keeps its own width";
     EXPECT_EQ(vLabels[2]->text(), QString::fromUtf8("  7°30'")) << "8-bit Latin-1 text";
-    EXPECT_EQ(stb->Align(), alBottom) << "a status bar sits at the bottom";
+    TStatusBar* stbNew = Add<TStatusBar>(0, 0, 400, 22);
+    EXPECT_EQ(stbNew->Align(), alBottom) << "a status bar sits at the bottom";
 }
 
 TEST_F(Layout, TabKeyFollowsTheTabOrderThroughNestedGroups) {
