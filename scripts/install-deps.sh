@@ -13,6 +13,7 @@ PACKAGES=(
   libjpeg-dev
   fonts-dejavu-core
   xdg-utils
+  xvfb xauth xdotool                # the test that runs Tombasil on a real X server
 )
 
 SUDO=""

@@ -86,44 +86,49 @@ QString TQtCanvas::MakeText(const TFont& oFont, const AnsiString& sText) {
     return oText;
 }
 
+namespace {
+
+// One thin segment without its end pixel, set pixel by pixel into a 32-bit picture.
+void ThinSegment(uchar* pBits, qsizetype iStride, int iWidth, int iHeight, QRgb uColor, int x0, int y0, int x1,
+                 int y1) {
+    // A segment far outside the picture would take long to walk pixel by pixel: cut it
+    // to a box just around the picture first (only then can the path differ by a pixel).
+    const long long lSpan = std::max(std::llabs(static_cast<long long>(x1) - x0),
+                                     std::llabs(static_cast<long long>(y1) - y0));
+    if (lSpan > 4LL * (iWidth + iHeight) + 16 && !ClipToBox(x0, y0, x1, y1, iWidth, iHeight)) return;
+    // Bresenham's line from (x0, y0) towards (x1, y1); it takes max(|dx|, |dy|) steps,
+    // so stopping after them leaves out the end pixel.
+    const long long dx = std::llabs(static_cast<long long>(x1) - x0);
+    const long long dy = -std::llabs(static_cast<long long>(y1) - y0);
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    long long err = dx + dy;
+    long long x = x0, y = y0;
+    long long lSteps = std::max(dx, -dy);
+    while (lSteps-- > 0) {
+        if (x >= 0 && y >= 0 && x < iWidth && y < iHeight) reinterpret_cast<QRgb*>(pBits + y * iStride)[x] = uColor;
+        const long long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+}  // namespace
+
 // One segment without its end pixel. Thin pens on an image are set pixel by pixel so that
 // end points match the original platform; everything else goes through QPainter.
 void TQtCanvas::Segment(int x0, int y0, int x1, int y1) {
     if (m_pImage != nullptr && Pen->Width <= 1) {
         QImage& oImage = *m_pImage;
-        const int iWidth = oImage.width();
-        const int iHeight = oImage.height();
-        if (iWidth == 0 || iHeight == 0) return;
-        const QRgb uColor = ToRgb(Pen->Color);
-        uchar* pBits = oImage.bits();
-        const qsizetype iStride = oImage.bytesPerLine();
-        // A segment far outside the picture would take long to walk pixel by pixel: cut it
-        // to a box just around the picture first (only then can the path differ by a pixel).
-        const long long lSpan = std::max(std::llabs(static_cast<long long>(x1) - x0),
-                                         std::llabs(static_cast<long long>(y1) - y0));
-        if (lSpan > 4LL * (iWidth + iHeight) + 16 && !ClipToBox(x0, y0, x1, y1, iWidth, iHeight)) return;
-        // Bresenham's line from (x0, y0) towards (x1, y1); it takes max(|dx|, |dy|) steps,
-        // so stopping after them leaves out the end pixel.
-        const long long dx = std::llabs(static_cast<long long>(x1) - x0);
-        const long long dy = -std::llabs(static_cast<long long>(y1) - y0);
-        const int sx = x0 < x1 ? 1 : -1;
-        const int sy = y0 < y1 ? 1 : -1;
-        long long err = dx + dy;
-        long long x = x0, y = y0;
-        long long lSteps = std::max(dx, -dy);
-        while (lSteps-- > 0) {
-            if (x >= 0 && y >= 0 && x < iWidth && y < iHeight)
-                reinterpret_cast<QRgb*>(pBits + y * iStride)[x] = uColor;
-            const long long e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
+        if (oImage.width() == 0 || oImage.height() == 0) return;
+        ThinSegment(oImage.bits(), oImage.bytesPerLine(), oImage.width(), oImage.height(), ToRgb(Pen->Color), x0, y0,
+                    x1, y1);
         return;
     }
     auto Draw = [&](QPainter& oPainter) {
@@ -151,7 +156,21 @@ void TQtCanvas::LineTo(int x, int y) {
 
 void TQtCanvas::Polyline(const TPoint aPoints[], int iCount) {
     if (aPoints == nullptr || iCount < 2) return;
-    for (int i = 1; i < iCount; ++i) Segment(aPoints[i - 1].x, aPoints[i - 1].y, aPoints[i].x, aPoints[i].y);
+    if (m_pImage != nullptr && Pen->Width <= 1) {
+        // The picture and the colour are looked up once for the whole line (a spectrum
+        // has hundreds of thousands of points).
+        QImage& oImage = *m_pImage;
+        if (oImage.width() > 0 && oImage.height() > 0) {
+            uchar* pBits = oImage.bits();
+            const qsizetype iStride = oImage.bytesPerLine();
+            const QRgb uColor = ToRgb(Pen->Color);
+            for (int i = 1; i < iCount; ++i)
+                ThinSegment(pBits, iStride, oImage.width(), oImage.height(), uColor, aPoints[i - 1].x,
+                            aPoints[i - 1].y, aPoints[i].x, aPoints[i].y);
+        }
+    } else {
+        for (int i = 1; i < iCount; ++i) Segment(aPoints[i - 1].x, aPoints[i - 1].y, aPoints[i].x, aPoints[i].y);
+    }
     Changed();
 }
 

@@ -42,13 +42,16 @@ void ExpectTidyLayout(TfrmMain* f)
         EXPECT_GE(p->Top(), 0) << p->Caption();
         EXPECT_LE(p->Left() + p->Width(), pParent->ClientWidth()) << "leaves its parent: " << p->Caption();
         EXPECT_LE(p->Top() + p->Height(), pParent->ClientHeight()) << "leaves its parent: " << p->Caption();
-        for (TControl* q : vControls)
-            if (q != p && q->Parent() == pParent)
+        for (TControl* q : vControls) {
+            if (q != p && q->Parent() == pParent) {
                 EXPECT_FALSE(Overlap(p->BoundsRect(), q->BoundsRect())) << p->Caption() << " / " << q->Caption();
+            }
+        }
         // The text needs no more room than the control has.
         const QWidget* w = p->Handle();
-        if (qobject_cast<const QCheckBox*>(w) != nullptr || qobject_cast<const QLabel*>(w) != nullptr)
+        if (qobject_cast<const QCheckBox*>(w) != nullptr || qobject_cast<const QLabel*>(w) != nullptr) {
             EXPECT_LE(w->sizeHint().width(), p->Width()) << "cut caption: " << p->Caption();
+        }
         if (const QGroupBox* g = qobject_cast<const QGroupBox*>(w))
         {
             // The title starts a few pixels in; its trailing blanks need no room.
@@ -60,10 +63,12 @@ void ExpectTidyLayout(TfrmMain* f)
     // The status bars' label panels hold their texts.
     for (TStatusBar* pBar : {f->stbProvideStateInformation, f->stbOrlimb}) {
         const QList<QLabel*> vLabels = pBar->Handle()->findChildren<QLabel*>();
-        for (QLabel* l : vLabels)
-            if (l->frameStyle() == QFrame::NoFrame && !l->text().trimmed().isEmpty())
+        for (QLabel* l : vLabels) {
+            if (l->frameStyle() == QFrame::NoFrame && !l->text().trimmed().isEmpty()) {
                 EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text().trimmed()) + 4, l->width())
                     << l->text().toStdString();
+            }
+        }
     }
 }
 

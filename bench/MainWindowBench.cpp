@@ -1,0 +1,97 @@
+// A resize of Tombasil's main window while a spectrum of 500 000 samples is shown: the
+// layout, the redraw of the plot at the new size and the repaint (goal: under 50 ms).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "platform/forms/UserInput.h"
+#include "ui/FormHelp.h"
+#include "ui/FormImportConfig.h"
+#include "ui/FormMain.h"
+
+namespace {
+
+constexpr long SAMPLES = 500000;
+
+// The spectrum file, written once: a continuum with two absorption lines.
+std::string SpectrumFile()
+{
+    static const std::string s_sPath = [] {
+        char acName[] = "/tmp/tombasil-bench-XXXXXX";
+        const int iFile = ::mkstemp(acName);
+        FILE* pFile = ::fdopen(iFile, "w");
+        for (long i = 0; i < SAMPLES; ++i) {
+            const double x = 6000.0 + 0.002 * static_cast<double>(i);
+            const double y = 1.0 - 0.5 * std::exp(-0.5 * (x - 6562.8) * (x - 6562.8)) -
+                             0.3 * std::exp(-0.5 * (x - 6678.15) * (x - 6678.15));
+            std::fprintf(pFile, "%.4f;%.6f\n", x, y);
+        }
+        std::fclose(pFile);
+        return std::string(acName);
+    }();
+    return s_sPath;
+}
+
+void BM_ResizeWithALargeSpectrum(benchmark::State& state)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char acFolder[] = "/tmp/tombasil-bench-run-XXXXXX";
+    if (::mkdtemp(acFolder) == nullptr) {
+        state.SkipWithError("no folder");
+        return;
+    }
+    Application->Initialize();
+    Application->SetExeName(std::string(acFolder) + "/Tombasil");
+    Application->SetMessageBoxAnswerer([](const AnsiString&, const AnsiString&, int) { return IDOK; });
+    const std::string sFile = SpectrumFile();
+    bool bOpen = false;
+    Application->SetFileDialogAnswerer([&](const TOpenDialog&, AnsiString& sName) {
+        if (!bOpen) return false;  // the line lists of the first start
+        sName = sFile;
+        return true;
+    });
+    Application->SetModalPlayer([](TForm* pForm) {
+        if (pForm == frmImportConfig) user::Click(frmImportConfig->btnOK);
+    });
+    frmImportConfig = new TfrmImportConfig(nullptr);
+    frmHelp = new TfrmHelp(nullptr);
+    frmMain = new TfrmMain(nullptr);
+    frmMain->Show();
+    bOpen = true;
+    user::Choose(frmMain->mniLoadSpectrum);
+    if (frmMain->lsbSpectra->Items()->Count() != 1) {
+        state.SkipWithError("the spectrum did not open");
+        return;
+    }
+    Application->ProcessMessages();
+
+    bool bWide = false;
+    for (auto _ : state) {
+        bWide = !bWide;
+        user::ResizeWindow(frmMain, bWide ? 900 : 882, bWide ? 600 : 582);
+        frmMain->Repaint();
+        Application->ProcessMessages();
+    }
+    state.counters["samples"] = static_cast<double>(SAMPLES);
+
+    delete frmMain;
+    frmMain = nullptr;
+    delete frmImportConfig;
+    frmImportConfig = nullptr;
+    delete frmHelp;
+    frmHelp = nullptr;
+    Application->SetModalPlayer(nullptr);
+    Application->SetMessageBoxAnswerer(nullptr);
+    Application->SetFileDialogAnswerer(nullptr);
+    std::remove((std::string(acFolder) + "/Tombasil.ini").c_str());
+    ::rmdir(acFolder);
+}
+BENCHMARK(BM_ResizeWithALargeSpectrum)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,199 @@
+// Tombasil on a real X server (Xvfb), driven with the keyboard through xdotool: the message
+// boxes of the first start answer OK to Return, a file dialog cancels on Escape and opens a
+// typed file on Return, and the window closes from its menu and writes its settings.
+// Skipped where Xvfb or xdotool is not installed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <fcntl.h>
+#include <ftw.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/forms/IniFiles.h"
+
+namespace {
+
+bool OnPath(const char* pcProgram)
+{
+    const std::string sCommand = std::string("command -v ") + pcProgram + " > /dev/null 2>&1";
+    return std::system(sCommand.c_str()) == 0;
+}
+
+int RemoveEntry(const char* pcPath, const struct stat*, int, FTW*) { return ::remove(pcPath); }
+
+class RealDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        m_sFolder = std::string(TEST_OUTPUT_DIR) + "/run-RealDisplay";
+        ::nftw(m_sFolder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        ::mkdir(m_sFolder.c_str(), 0700);
+        // The program with its INI file in a folder of the test's own.
+        CopyFile(TOMBASIL_EXE, m_sFolder + "/Tombasil");
+        ::chmod((m_sFolder + "/Tombasil").c_str(), 0755);
+        CopyFile(std::string(PROJECT_DATA_DIR) + "/Neon.txt", m_sFolder + "/Neon.txt");
+        StartServer();
+    }
+
+    void TearDown() override
+    {
+        if (m_iProgram > 0) {
+            ::kill(m_iProgram, SIGKILL);
+            ::waitpid(m_iProgram, nullptr, 0);
+        }
+        if (m_iServer > 0) {
+            ::kill(m_iServer, SIGTERM);
+            ::waitpid(m_iServer, nullptr, 0);
+        }
+    }
+
+    static void CopyFile(const std::string& sFrom, const std::string& sTo)
+    {
+        std::ifstream oIn(sFrom, std::ios::binary);
+        std::ofstream oOut(sTo, std::ios::binary);
+        oOut << oIn.rdbuf();
+    }
+
+    // Xvfb on a free display, which it names through a pipe.
+    void StartServer()
+    {
+        int aiPipe[2];
+        ASSERT_EQ(::pipe(aiPipe), 0);
+        m_iServer = ::fork();
+        ASSERT_GE(m_iServer, 0);
+        if (m_iServer == 0) {
+            ::close(aiPipe[0]);
+            const std::string sFd = std::to_string(aiPipe[1]);
+            const int iNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(iNull, 2);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", sFd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(aiPipe[1]);
+        char acDisplay[32] = "";
+        ssize_t n = 0;
+        for (size_t i = 0; i + 1 < sizeof acDisplay; ++i) {
+            n = ::read(aiPipe[0], acDisplay + i, 1);
+            if (n <= 0 || acDisplay[i] == '\n') {
+                acDisplay[i] = '\0';
+                break;
+            }
+        }
+        ::close(aiPipe[0]);
+        ASSERT_NE(acDisplay[0], '\0') << "Xvfb did not start";
+        m_sDisplay = std::string(":") + acDisplay;
+    }
+
+    void StartProgram()
+    {
+        m_iProgram = ::fork();
+        ASSERT_GE(m_iProgram, 0);
+        if (m_iProgram == 0) {
+            if (::chdir(m_sFolder.c_str()) != 0) ::_exit(126);
+            ::setenv("DISPLAY", m_sDisplay.c_str(), 1);
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            const int iNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(iNull, 1);
+            ::dup2(iNull, 2);
+            ::execl((m_sFolder + "/Tombasil").c_str(), "Tombasil", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+
+    // The output of an xdotool command on the test's display.
+    std::string XDoTool(const std::string& sArguments) const
+    {
+        const std::string sCommand = "DISPLAY=" + m_sDisplay + " xdotool " + sArguments + " 2>/dev/null";
+        FILE* pPipe = ::popen(sCommand.c_str(), "r");
+        if (pPipe == nullptr) return "";
+        std::string sOutput;
+        char acBuffer[256];
+        while (std::fgets(acBuffer, sizeof acBuffer, pPipe) != nullptr) sOutput += acBuffer;
+        ::pclose(pPipe);
+        while (!sOutput.empty() && (sOutput.back() == '\n' || sOutput.back() == ' ')) sOutput.pop_back();
+        return sOutput;
+    }
+
+    // Waits (20 s at most) until the window with the keyboard focus has this title.
+    bool WaitForFocus(const std::string& sTitle) const
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (XDoTool("getwindowfocus getwindowname") == sTitle) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // Waits (20 s at most) for a visible window with this title and gives it the focus.
+    bool FocusWindow(const std::string& sTitle) const
+    {
+        for (int i = 0; i < 200; ++i) {
+            const std::string sId = XDoTool("search --onlyvisible --name '^" + sTitle + "$'");
+            if (!sId.empty()) {
+                XDoTool("windowfocus --sync " + sId.substr(0, sId.find('\n')));
+                if (WaitForFocus(sTitle)) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // Waits (20 s at most) for the program to end; its exit code, or -1.
+    int WaitForExit()
+    {
+        for (int i = 0; i < 200; ++i) {
+            int iStatus = 0;
+            if (::waitpid(m_iProgram, &iStatus, WNOHANG) == m_iProgram) {
+                m_iProgram = 0;
+                return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+
+    std::string m_sFolder;
+    std::string m_sDisplay;
+    pid_t m_iServer = 0;
+    pid_t m_iProgram = 0;
+};
+
+TEST_F(RealDisplay, MessageBoxesAndFileDialogsAnswerTheKeyboardAndTheMenuClosesTheWindow)
+{
+    StartProgram();
+    // No laboratory list here: Return answers the message, Escape cancels the file dialog.
+    ASSERT_TRUE(WaitForFocus("Error!"));
+    XDoTool("key Return");
+    ASSERT_TRUE(WaitForFocus("Load file with inertial (laboratory) lines"));
+    XDoTool("key Escape");
+    // The calibration list: a typed file name and Return open it.
+    ASSERT_TRUE(WaitForFocus("Error!"));
+    XDoTool("key Return");
+    ASSERT_TRUE(WaitForFocus("Load file with calibration reference lines"));
+    XDoTool("type --delay 20 '" + m_sFolder + "/Neon.txt'");
+    XDoTool("key Return");
+
+    ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
+    XDoTool("key alt+p");
+    XDoTool("key x");  // "E&xit Tombasil (Alt+F4)"
+    EXPECT_EQ(WaitForExit(), 0);
+
+    const TIniFile oIni(m_sFolder + "/Tombasil.ini");
+    EXPECT_EQ(oIni.ReadString("Paths", "CalibrationFilePath", ""), m_sFolder + "/Neon.txt");
+    EXPECT_EQ(oIni.ReadString("Paths", "InertialLinesFilePath", "absent"), "absent");
+    EXPECT_EQ(oIni.ReadInteger("FormSettings", "Width", 0), 882);
+    EXPECT_EQ(oIni.ReadInteger("FormSettings", "Height", 0), 582);
+    EXPECT_EQ(oIni.ReadString("GraphicsSettings", "KeepYAxisFixed", ""), "1");
+}
+
+}  // namespace
