@@ -229,7 +229,7 @@ TfrmMain::TfrmMain(TComponent* AOwner)
 
 TfrmMain::~TfrmMain()
 {
-    if (Application->MainForm() == this) Application->OnException = nullptr;
+    Application->OnException = nullptr;
     m_pActiveSpectrum = nullptr;
     delete m_pSpectrumContainer;
     delete m_pCCTemplate;

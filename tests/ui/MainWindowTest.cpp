@@ -399,3 +399,60 @@ TEST_F(MainWindowFrame, ExitClosesTheWindowAndAnExceptionOfACommandIsDropped)
 }
 
 }  // namespace
+
+namespace {
+
+// The captions of a menu in their order, "-" for a separator.
+std::vector<AnsiString> Captions(const TMenuItem* pMenu)
+{
+    std::vector<AnsiString> v;
+    for (int i = 0; i < pMenu->Count(); ++i) v.push_back(pMenu->Items(i)->Caption());
+    return v;
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirItemsSeparatorsAndShortcuts)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    EXPECT_EQ(Captions(f->menMain->Items()),
+              (std::vector<AnsiString>{"&Project", "&Edit", "&Calibration", "&Settings", "&Gaussian fit",
+                                       "C&ross correlation", "&Analysis", "&Help"}));
+    EXPECT_EQ(Captions(f->mniProject),
+              (std::vector<AnsiString>{"O&pen spectrum ...", "-", "Open &project ...", "&Save project ...",
+                                       "&Close project", "-", "&Open measurements", "Save &measurements ...",
+                                       "Save &RV results", "-", "Save chart as .&bmp ...", "&Print spectrum", "-",
+                                       "E&xit Tombasil (Alt+F4)"}));
+    EXPECT_EQ(Captions(f->mniSettings),
+              (std::vector<AnsiString>{"Observation &time ...", "&Object coordinates ...", "O&bserver coordinates ...",
+                                       "-", "&Misc settings ..."}));
+    EXPECT_EQ(Captions(f->mniCalculation),
+              (std::vector<AnsiString>{"&Open lines file ...", "-", "Indicate as &reference spectrum",
+                                       "Indicate as &emission spectrum", "-", "&Find spectral lines",
+                                       "&Add to measurements", "&Optimize fit"}));
+    EXPECT_EQ(Captions(f->mniCrossCorrelation),
+              (std::vector<AnsiString>{"&Open template", "O&pen parameters", "&New parameters", "Sa&ve parameters", "-",
+                                       "R&un"}));
+    EXPECT_EQ(Captions(f->mniHelp),
+              (std::vector<AnsiString>{"&Manual (english)", "&Handbuch (deutsch)", "&Reference (english)",
+                                       "R&eferenz (deutsch)", "-", "&About Tombasil ..."}));
+    EXPECT_EQ(Captions(f->popSpectra->Items()),
+              (std::vector<AnsiString>{"&Remove spectrum", "&Indicate as reference", "Indicate as emission spectrum",
+                                       "Calibrate ...", "Identify with ", "Identify with ...",
+                                       "Identify inertial line ...", "Optimize &Fit", "-", "&Observation time ...",
+                                       "-", "Remove from RV table", "-"}));
+    EXPECT_EQ(f->mniLoadSpectrum->ShortCut(), ShortCut(VK_F2, 0));
+    EXPECT_EQ(f->mniOpenCCTemplate->ShortCut(), ShortCut(VK_F3, 0));
+    EXPECT_EQ(f->mniOpenCCParams->ShortCut(), ShortCut(VK_F4, 0));
+    EXPECT_EQ(f->mniRunCC->ShortCut(), ShortCut(VK_F5, 0));
+    EXPECT_FALSE(f->mniSpecifyObjectCoordinates->Visible());
+    EXPECT_EQ(f->btnZoomIn->Hint(), "Zoom in");
+    EXPECT_EQ(f->btnAddMeasurement->Hint(), "Add measurement");
+    EXPECT_EQ(f->tbsResiduals->Caption(), "RV values && Residuals");
+
+    // F2 opens a spectrum.
+    m_qsFiles = {WriteSpectrum("star.txt", 300, 6540.0, 0.1)};
+    user::PressShortCut(f, ShortCut(VK_F2, 0));
+    EXPECT_EQ(f->lsbSpectra->Items()->Count(), 1);
+}
+
+}  // namespace
