@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <fcntl.h>
 #include <ftw.h>
 #include <string>
@@ -102,9 +103,10 @@ protected:
             if (::chdir(m_sFolder.c_str()) != 0) ::_exit(126);
             ::setenv("DISPLAY", m_sDisplay.c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-            const int iNull = ::open("/dev/null", O_WRONLY);
-            ::dup2(iNull, 1);
-            ::dup2(iNull, 2);
+            // What the program says goes to a log that a failing test shows.
+            const int iLog = ::open("Tombasil.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(iLog, 1);
+            ::dup2(iLog, 2);
             ::execl((m_sFolder + "/Tombasil").c_str(), "Tombasil", static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -162,6 +164,13 @@ protected:
         return -1;
     }
 
+    std::string Log() const
+    {
+        std::ifstream oIn(m_sFolder + "/Tombasil.log");
+        std::string sLog((std::istreambuf_iterator<char>(oIn)), std::istreambuf_iterator<char>());
+        return sLog.size() > 6000 ? sLog.substr(0, 6000) : sLog;
+    }
+
     std::string m_sFolder;
     std::string m_sDisplay;
     pid_t m_iServer = 0;
@@ -186,7 +195,7 @@ TEST_F(RealDisplay, MessageBoxesAndFileDialogsAnswerTheKeyboardAndTheMenuClosesT
     ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
     XDoTool("key alt+p");
     XDoTool("key x");  // "E&xit Tombasil (Alt+F4)"
-    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
 
     const TIniFile oIni(m_sFolder + "/Tombasil.ini");
     EXPECT_EQ(oIni.ReadString("Paths", "CalibrationFilePath", ""), m_sFolder + "/Neon.txt");
