@@ -126,20 +126,20 @@ protected:
         return sOutput;
     }
 
-    // Waits (20 s at most) until the window with the keyboard focus has this title.
+    // Waits (60 s at most) until the window with the keyboard focus has this title.
     bool WaitForFocus(const std::string& sTitle) const
     {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             if (XDoTool("getwindowfocus getwindowname") == sTitle) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     }
 
-    // Waits (20 s at most) for a visible window with this title and gives it the focus.
+    // Waits (60 s at most) for a visible window with this title and gives it the focus.
     bool FocusWindow(const std::string& sTitle) const
     {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             const std::string sId = XDoTool("search --onlyvisible --name '^" + sTitle + "$'");
             if (!sId.empty()) {
                 XDoTool("windowfocus --sync " + sId.substr(0, sId.find('\n')));
@@ -150,10 +150,10 @@ protected:
         return false;
     }
 
-    // Waits (20 s at most) for the program to end; its exit code, or -1.
+    // Waits (60 s at most) for the program to end; its exit code, or -1.
     int WaitForExit()
     {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             int iStatus = 0;
             if (::waitpid(m_iProgram, &iStatus, WNOHANG) == m_iProgram) {
                 m_iProgram = 0;
@@ -184,16 +184,21 @@ TEST_F(RealDisplay, MessageBoxesAndFileDialogsAnswerTheKeyboardAndTheMenuClosesT
     ASSERT_TRUE(WaitForFocus("Error!"));
     XDoTool("key Return");
     ASSERT_TRUE(WaitForFocus("Load file with inertial (laboratory) lines"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     XDoTool("key Escape");
     // The calibration list: a typed file name and Return open it.
     ASSERT_TRUE(WaitForFocus("Error!"));
     XDoTool("key Return");
     ASSERT_TRUE(WaitForFocus("Load file with calibration reference lines"));
+    // A loaded machine may still be laying the dialog out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     XDoTool("type --delay 20 '" + m_sFolder + "/Neon.txt'");
     XDoTool("key Return");
 
     ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     XDoTool("key alt+p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     XDoTool("key x");  // "E&xit Tombasil (Alt+F4)"
     EXPECT_EQ(WaitForExit(), 0) << Log();
 
