@@ -12,6 +12,7 @@
 #include "platform/forms/Placing.h"
 #include "platform/forms/ShellApi.h"
 #include "ui/FormHelp.h"
+#include "ui/TombasilIni.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -785,12 +786,7 @@ void TfrmMain::SetMaxWidth(int n)
 
 AnsiString TfrmMain::GetIniFileName() const
 {
-    // The program file with its extension, if any, replaced by ".ini".
-    AnsiString sName = Application->ExeName();
-    const size_t iSlash = sName.find_last_of('/');
-    const size_t iDot = sName.find_last_of('.');
-    if (iDot != AnsiString::npos && (iSlash == AnsiString::npos || iDot > iSlash)) sName.erase(iDot);
-    return sName + ".ini";
+    return TombasilIniFileName();
 }
 
 AnsiString TfrmMain::ReadIniString(const AnsiString& sSection, const AnsiString& sKey) const

@@ -8,5 +8,5 @@ void TfrmMain::ConnectCrossCorrelationCommands() {}  // cross-correlation area: 
 void TfrmMain::UpdateSpectralLineList() {}       // line area: refills lsbSpectralLines
 void TfrmMain::UpdateMatrixGrid() {}             // table area: rebuilds stgMatrix, row means to the fit
 void TfrmMain::UpdateResidualsGrid() {}          // orbit area: fills stgResiduals
-void TfrmMain::ShowOrbitalElements() {}          // orbit area: fills both element grids
+void TfrmMain::ShowOrbitalElements() { m_oOrbitalElements.GetOrbitalElements(m_oElementValues); }  // orbit area: grids
 void TfrmMain::DrawRVCurve() {}                  // orbit area: the RV curve on imgRVGraph

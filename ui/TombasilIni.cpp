@@ -1,6 +1,6 @@
 #include "ui/TombasilIni.h"
 
-#include <unistd.h>
+#include "platform/forms/Forms.h"
 
 namespace {
 
@@ -9,10 +9,8 @@ AnsiString s_sIniFileName;  // empty: next to the program
 // The program file's full path; "Tombasil" in the current folder when the system cannot say.
 AnsiString ProgramFileName()
 {
-    char acPath[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", acPath, sizeof acPath - 1);
-    if (n <= 0) return "Tombasil";
-    return AnsiString(acPath, static_cast<size_t>(n));
+    const AnsiString sName = Application->ExeName();
+    return sName.empty() ? AnsiString("Tombasil") : sName;
 }
 
 }  // namespace

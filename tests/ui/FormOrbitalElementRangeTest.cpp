@@ -47,8 +47,10 @@ class OrbitalElementRangeTest : public OwnSettingsFileTest {
 protected:
     void SetUp() override
     {
-        OwnSettingsFileTest::SetUp();
+        // The main window installs itself as the exception handler; the test's own comes after.
+        Application->Initialize();
         frmMain = new TfrmMain(nullptr);
+        OwnSettingsFileTest::SetUp();
         m_pDialog.reset(new TfrmOrbitalElementRange(nullptr));
         Fit().SetDataArray(Measurements());
         m_pDialog->SetOrbitalElements(&Fit());
