@@ -191,6 +191,23 @@ int CCSVFile::ReadStringColumn(std::vector<AnsiString>& vsStrings, long lCapacit
     return 0;
 }
 
+int CCSVFile::ReadRawLines(const char* pcFilePathAndName, long lNumberLines, std::vector<AnsiString>& vsLines)
+{
+    SYS_ASSERT(pcFilePathAndName!=NULL);
+    vsLines.clear();
+    FILE* in = OpenForReading(pcFilePathAndName);
+    if (in == NULL) return -1;
+    CFileCloser oCloser(in);
+    char acLine[CSV_BUFFER_SIZE];
+    for (long i = 0; i < lNumberLines; ++i) {
+        long n = ReadLine(in, acLine);
+        if (n == 0) break;
+        if (acLine[n - 1] == '\n') acLine[--n] = '\0';
+        vsLines.emplace_back(acLine);
+    }
+    return 0;
+}
+
 void CCSVFile::GetField(char* pcRow, long lColumn, bool bMerge, char* cValue)
 {
     SYS_ASSERT(pcRow!=NULL && cValue!=NULL);

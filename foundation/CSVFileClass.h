@@ -47,6 +47,10 @@ public:
     // cannot be opened.
     int ReadStringColumn(std::vector<AnsiString>& vsStrings, long lCapacity, long lColumn, long lSkip, bool bMerge,
                          const char* pcFilePathAndName);
+    // The first lNumberLines line reads of the file as texts, each without its newline (and
+    // up to a NUL it may hold), in the pieces every other reading cuts; fewer at the end of
+    // the file. Replaces vsLines. 0, or -1 (vsLines empty) when the file cannot be opened.
+    static int ReadRawLines(const char* pcFilePathAndName, long lNumberLines, std::vector<AnsiString>& vsLines);
     // Performs lNumber line reads on an open file and discards them.
     void SkipLines(long lNumber, FILE* in);
 

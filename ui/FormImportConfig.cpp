@@ -1,44 +1,271 @@
 #include "ui/FormImportConfig.h"
 
-#include <vector>
-
+#include "foundation/UnitsClass.h"
+#include "foundation/UtilsClass.h"
+#include "platform/forms/IniFiles.h"
 #include "platform/forms/Placing.h"
+#include "ui/TombasilIni.h"
 
 TfrmImportConfig* frmImportConfig = nullptr;
 
-TfrmImportConfig::TfrmImportConfig(TComponent* AOwner) : TForm(AOwner)
+namespace {
+
+const char INI_SECTION[] = "FilterSettings";
+
+// Fixed columns: value 2 is read from its start over this many characters.
+const long VALUE2_CHARACTERS = 20;
+
+// The button pictures: 16 x 16 on a background colour that the button keeps transparent.
+const TColor GLYPH_BACKGROUND = RGB(255, 0, 255);
+
+TCanvas* StartGlyph(TBitmap* pGlyph)
+{
+    pGlyph->SetSize(16, 16);
+    TCanvas* pCanvas = pGlyph->Canvas();
+    pCanvas->Brush->Color = GLYPH_BACKGROUND;
+    pCanvas->Brush->Style = bsSolid;
+    pCanvas->FillRect(Rect(0, 0, 16, 16));
+    pCanvas->Pen->Width = 2;
+    return pCanvas;
+}
+
+void DrawOKGlyph(TBitmap* pGlyph)  // a green tick
+{
+    TCanvas* pCanvas = StartGlyph(pGlyph);
+    pCanvas->Pen->Color = RGB(0, 128, 0);
+    pCanvas->MoveTo(2, 8);
+    pCanvas->LineTo(6, 12);
+    pCanvas->LineTo(14, 3);
+}
+
+void DrawCancelGlyph(TBitmap* pGlyph)  // a red cross
+{
+    TCanvas* pCanvas = StartGlyph(pGlyph);
+    pCanvas->Pen->Color = RGB(192, 0, 0);
+    pCanvas->MoveTo(3, 3);
+    pCanvas->LineTo(13, 13);
+    pCanvas->MoveTo(13, 3);
+    pCanvas->LineTo(3, 13);
+}
+
+// An up-down on an edit, over iMin .. iMax at position 0.
+TUpDown* NewUpDown(TComponent* pOwner, TEdit* pEdit, int iMin, int iMax)
+{
+    TUpDown* pUpDown = new TUpDown(pOwner);
+    pUpDown->SetMin(iMin);
+    pUpDown->SetMax(iMax);
+    pUpDown->SetPosition(0);
+    pUpDown->SetAssociate(pEdit);
+    return pUpDown;
+}
+
+// A panel stacked at the top (or the bottom) of the form, without a caption of its own.
+TPanel* NewPanel(TComponent* pOwner, TWinControl* pParent, TAlign eAlign, int iTop, int iHeight, int iTabOrder)
+{
+    TPanel* pPanel = NewPlaced<TPanel>(pOwner, pParent, 0, iTop, 407, iHeight, iTabOrder);
+    pPanel->SetAlign(eAlign);
+    return pPanel;
+}
+
+}  // namespace
+
+TfrmImportConfig::TfrmImportConfig(TComponent* AOwner)
+    : TForm(AOwner),
+      m_pCSVFile(nullptr),
+      m_pTargetSpectrum(nullptr),
+      m_lNumberRows(0),
+      m_bPreviewEnabled(false),
+      m_bCancelled(false)
 {
     SetCaption("Configure CSV file import");
     SetBounds(0, 0, 407, 564);
-    btnOK = NewCaptioned<TBitBtn>(this, this, "&OK", 100, 500, 90, 25, 0);
-    btnCancel = NewCaptioned<TBitBtn>(this, this, "&Cancel", 210, 500, 90, 25, 1);
+    SetPosition(poDesktopCenter);
+    // Smaller, and the fixed-size controls would be cut.
+    SetMinWidth(407);
+    SetMinHeight(564);
+    SetColor(clBtnFace);
+    TFont oFont;
+    oFont.Name = "MS Sans Serif";
+    oFont.Size = 8;
+    SetFont(oFont);
+    CreateControls();
+    OnShow = MakeEvent(this, &TfrmImportConfig::FormShow);
+    OnClose = MakeEvent(this, &TfrmImportConfig::FormClose);
+}
+
+TfrmImportConfig::~TfrmImportConfig() {}
+
+void TfrmImportConfig::CreateControls()
+{
+    // Kind of file: lines to skip, delimiters or fixed columns, one or two columns, units.
+    pnlTop = NewPanel(this, this, alTop, 0, 81, 0);
+    lblLinesToSkip = NewLabel(this, pnlTop, "Lines to skip", 16, 16);
+    edLinesToSkip = NewEdit(this, pnlTop, "0", 96, 12, 41, 21, 0);
+    udbLinesToSkip = NewUpDown(this, edLinesToSkip, 0, 1000);
+    chbSingleColumn = NewCaptioned<TCheckBox>(this, pnlTop, "Single column", 16, 44, 150, 17, 3);
+    rabUseDelimiters = NewCaptioned<TRadioButton>(this, pnlTop, "Use &delimiters", 208, 10, 180, 17, 1);
+    rabFixedCol = NewCaptioned<TRadioButton>(this, pnlTop, "Use &fixed columns", 208, 32, 180, 17, 2);
+    chbNmAngstromConversion =
+        NewCaptioned<TCheckBox>(this, pnlTop, "Autom. nm to \xC5 conversion", 208, 54, 180, 17, 4);
+    rabUseDelimiters->SetChecked(true);
+
+    // Values cut at delimiter characters.
+    pnlDelimiters = NewPanel(this, this, alTop, 81, 88, 1);
+    chbTab = NewCaptioned<TCheckBox>(this, pnlDelimiters, "&Tabulator", 16, 10, 110, 17, 0);
+    chbSemicolon = NewCaptioned<TCheckBox>(this, pnlDelimiters, "&Semicolon", 16, 34, 110, 17, 1);
+    chbComma = NewCaptioned<TCheckBox>(this, pnlDelimiters, "&Comma", 16, 58, 110, 17, 2);
+    chbSpace = NewCaptioned<TCheckBox>(this, pnlDelimiters, "S&pace", 144, 10, 110, 17, 3);
+    chbOthers = NewCaptioned<TCheckBox>(this, pnlDelimiters, "&Others", 144, 34, 72, 17, 4);
+    edOthers = NewEdit(this, pnlDelimiters, "", 220, 32, 57, 21, 5);
+    chbTreatAsOne =
+        NewCaptioned<TCheckBox>(this, pnlDelimiters, "T&reat consecutive delimiters as one", 144, 58, 250, 17, 6);
+    EnableControl(false, edOthers);
+
+    // Values at fixed character positions.
+    pnlFixedCol = NewPanel(this, this, alTop, 169, 88, 2);
+    lblStartAt1 = NewLabel(this, pnlFixedCol, "Value 1: Start at", 16, 20);
+    edStartValue1 = NewEdit(this, pnlFixedCol, "0", 120, 16, 41, 21, 0);
+    udbStartValue1 = NewUpDown(this, edStartValue1, 0, 1023);
+    lblCharCount1 = NewLabel(this, pnlFixedCol, "Number chars", 216, 20);
+    edWidthValue1 = NewEdit(this, pnlFixedCol, "0", 300, 16, 41, 21, 1);
+    udbWidthValue1 = NewUpDown(this, edWidthValue1, 0, 23);
+    lblStartAt2 = NewLabel(this, pnlFixedCol, "Value 2: start at", 16, 54);
+    edStartValue2 = NewEdit(this, pnlFixedCol, "0", 120, 50, 41, 21, 2);
+    udbStartValue2 = NewUpDown(this, edStartValue2, 0, 1023);
+    lblCharCount2 = NewLabel(this, pnlFixedCol, "Number chars", 216, 54);
+    edWidthValue2 = NewEdit(this, pnlFixedCol, "0", 300, 50, 41, 21, 3);
+    udbWidthValue2 = NewUpDown(this, edWidthValue2, 0, 23);
+    pnlFixedCol->Hide();
+
+    // Buttons.
+    pnlBottom = NewPanel(this, this, alBottom, 507, 57, 4);
+    btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 205, 16, 89, 25, 0);
+    DrawOKGlyph(btnOK->Glyph());
+    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 302, 16, 89, 25, 1);
+    DrawCancelGlyph(btnCancel->Glyph());
+
+    // What would be imported, and the file as it is.
+    pnlPreview = NewPanel(this, this, alClient, 257, 250, 3);
+    lblPreview = NewLabel(this, pnlPreview, "Preview", 8, 6);
+    stgPreview = NewPlaced<TStringGrid>(this, pnlPreview, 8, 22, 391, 164, 0);
+    stgPreview->SetColCount(5);
+    stgPreview->SetRowCount(12);
+    stgPreview->SetFixedCols(0);
+    stgPreview->SetFixedRows(1);
+    stgPreview->SetDefaultRowHeight(16);
+    stgPreview->SetOptions(stgPreview->Options() | goColSizing);
+    lblRawData = NewLabel(this, pnlPreview, "Raw data", 8, 194);
+    lsbFileView = NewPlaced<TListBox>(this, pnlPreview, 8, 210, 391, 120, 1);
+
+    edLinesToSkip->OnChange = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    rabUseDelimiters->OnClick = MakeEvent(this, &TfrmImportConfig::rabUseDelimitersClick);
+    rabFixedCol->OnClick = MakeEvent(this, &TfrmImportConfig::rabFixedColClick);
+    chbSingleColumn->OnClick = MakeEvent(this, &TfrmImportConfig::chbSingleColumnClick);
+    chbNmAngstromConversion->OnClick = MakeEvent(this, &TfrmImportConfig::chbSingleColumnClick);
+    chbTab->OnClick = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    chbSemicolon->OnClick = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    chbComma->OnClick = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    chbSpace->OnClick = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    chbOthers->OnClick = MakeEvent(this, &TfrmImportConfig::chbOthersClick);
+    // Typing further delimiters alone does not read the file again; a click into the field does.
+    edOthers->OnClick = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    chbTreatAsOne->OnClick = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    edStartValue1->OnChange = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    edWidthValue1->OnChange = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    edStartValue2->OnChange = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    edWidthValue2->OnChange = MakeEvent(this, &TfrmImportConfig::edValueChange);
+    stgPreview->OnDrawCell = MakeEvent(this, &TfrmImportConfig::stgPreviewDrawCell);
     btnOK->OnClick = MakeEvent(this, &TfrmImportConfig::btnOKClick);
     btnCancel->OnClick = MakeEvent(this, &TfrmImportConfig::btnCancelClick);
-    OnShow = MakeEvent(this, &TfrmImportConfig::FormShow);
 }
 
 void TfrmImportConfig::SetImportParameters(CCSVFile* pCSVFile, const AnsiString& sFilePathAndName,
-                                           CSpectrum* pSpectrum)
+                                           CSpectrum* pTargetSpectrum)
 {
     m_pCSVFile = pCSVFile;
     m_sFilePathAndName = sFilePathAndName;
-    m_pTargetSpectrum = pSpectrum;
+    m_pTargetSpectrum = pTargetSpectrum;
+}
+
+bool TfrmImportConfig::IsCancelled() const
+{
+    return m_bCancelled;
+}
+
+void TfrmImportConfig::EnableControl(bool bEnable, TEdit* pEdit)
+{
+    ::EnableControl(pEdit, bEnable);
+}
+
+void TfrmImportConfig::FreePreviewArrays()
+{
+    m_pafPreviewX.clear();
+    m_pafPreviewX.shrink_to_fit();
+    m_pafPreviewY.clear();
+    m_pafPreviewY.shrink_to_fit();
 }
 
 void TfrmImportConfig::FormShow(TObject*)
 {
+    pnlDelimiters->Show();
+    pnlFixedCol->Hide();
+    lsbFileView->Clear();
+
+    // No preview yet; the settings below change many controls at once, and the file is read
+    // once they all stand rather than once per control: the last of those reads would see the
+    // same controls and give the same preview.
+    m_bPreviewEnabled = false;
+    m_lNumberRows = 0;
+    FreePreviewArrays();
+
+    stgPreview->SetRowCount(12);
+    // A file without data rows may have left the heading as the only, and so unfixed, row.
+    stgPreview->SetFixedRows(1);
+    for (int iRow = 1; iRow < stgPreview->RowCount(); ++iRow)
+        for (int iCol = 0; iCol < stgPreview->ColCount(); ++iCol) stgPreview->SetCells(iCol, iRow, "");
+    stgPreview->SetCells(0, 0, "No.");
+    stgPreview->SetCells(2, 0, "lambda");
+    stgPreview->SetCells(4, 0, "I");
+    const int aiColWidths[] = {36, 24, 108, 24, 108};
+    for (int iCol = 0; iCol < 5; ++iCol) stgPreview->SetColWidths(iCol, aiColWidths[iCol]);
+
+    // Closing the window by any means but OK counts as cancelled.
     m_bCancelled = true;
+
+    LoadSettings();
+    pnlDelimiters->SetVisible(rabUseDelimiters->Checked());
+    pnlFixedCol->SetVisible(rabFixedCol->Checked());
+
+    m_bPreviewEnabled = true;
+    try {
+        UpdatePreview();
+    } catch (const EConvertError&) {
+        // A stored start position that is no integer: the dialog still opens, with an empty
+        // preview, and the next valid change reads the file.
+    }
+}
+
+void TfrmImportConfig::FormClose(TObject*, TCloseAction&)
+{
+    m_bPreviewEnabled = false;
+    FreePreviewArrays();
 }
 
 void TfrmImportConfig::btnOKClick(TObject*)
 {
-    long lRows = 0;
-    m_pCSVFile->GetNumberRows(0, m_sFilePathAndName.c_str(), lRows);
-    m_pCSVFile->SetSeparators(";\t");
-    std::vector<double> afX(static_cast<size_t>(lRows)), afY(static_cast<size_t>(lRows));
-    m_pCSVFile->ReadColumn(lRows, 0, 0, afX.data(), m_sFilePathAndName.c_str(), false);
-    m_pCSVFile->ReadColumn(lRows, 1, 0, afY.data(), m_sFilePathAndName.c_str(), false);
-    m_pTargetSpectrum->SetValues(lRows, afX.data(), afY.data());
+    if (m_pTargetSpectrum != nullptr) {
+        // An empty preview still hands over arrays, of no values.
+        double fNone = 0.0;
+        const double* pfX = m_pafPreviewX.empty() ? &fNone : m_pafPreviewX.data();
+        const double* pfY = m_pafPreviewY.empty() ? &fNone : m_pafPreviewY.data();
+        m_pTargetSpectrum->SetValues(m_pafPreviewX.empty() ? 0 : m_lNumberRows, pfX, pfY);
+    }
+    try {
+        SaveSettings();
+    } catch (const EIniFileException&) {
+        // Settings that cannot be kept (a read-only settings file or folder) must not stop the
+        // import: the spectrum has its values, and the next showing starts from the old settings.
+    }
     m_bCancelled = false;
     Close();
 }
@@ -47,4 +274,176 @@ void TfrmImportConfig::btnCancelClick(TObject*)
 {
     m_bCancelled = true;
     Close();
+}
+
+void TfrmImportConfig::rabUseDelimitersClick(TObject* Sender)
+{
+    pnlDelimiters->Show();
+    pnlFixedCol->Hide();
+    edValueChange(Sender);
+}
+
+void TfrmImportConfig::rabFixedColClick(TObject* Sender)
+{
+    pnlDelimiters->Hide();
+    pnlFixedCol->Show();
+    edValueChange(Sender);
+}
+
+void TfrmImportConfig::chbOthersClick(TObject* Sender)
+{
+    EnableControl(chbOthers->Checked(), edOthers);
+    edValueChange(Sender);
+}
+
+void TfrmImportConfig::chbSingleColumnClick(TObject* Sender)
+{
+    EnableControl(!chbSingleColumn->Checked(), edStartValue2);
+    EnableControl(!chbSingleColumn->Checked(), edWidthValue2);
+    edValueChange(Sender);
+}
+
+void TfrmImportConfig::edValueChange(TObject*)
+{
+    if (m_bPreviewEnabled) UpdatePreview();
+}
+
+AnsiString TfrmImportConfig::GetSeparators() const
+{
+    AnsiString sSeparators;
+    if (chbSemicolon->Checked()) sSeparators += ";";
+    if (chbComma->Checked()) sSeparators += ",";
+    if (chbSpace->Checked()) sSeparators += " ";
+    if (chbOthers->Checked()) sSeparators += edOthers->Text();
+    if (chbTab->Checked()) sSeparators += "\t";
+    return sSeparators;
+}
+
+void TfrmImportConfig::UpdatePreview()
+{
+    if (m_pCSVFile == nullptr) return;
+    const char* pcFile = m_sFilePathAndName.c_str();
+
+    const long lSkip = StrToInt(edLinesToSkip->Text());
+    long lRows = 0;
+    m_pCSVFile->GetNumberRows(lSkip, pcFile, lRows);
+    ShowRawData(m_sFilePathAndName, lSkip + lRows);
+
+    if (rabUseDelimiters->Checked()) {
+        m_pCSVFile->SetSeparators(GetSeparators().c_str());
+    } else {
+        // Value 1 runs up to the start of value 2; the "Number chars" fields are only kept.
+        const long lStart1 = StrToInt(edStartValue1->Text());
+        const long lStart2 = StrToInt(edStartValue2->Text());
+        const long alBorders[3] = {lStart1, lStart2, lStart2 + VALUE2_CHARACTERS};
+        m_pCSVFile->SetColumnBorders(3, alBorders);
+    }
+
+    FreePreviewArrays();
+    m_pafPreviewX.resize(static_cast<size_t>(lRows));
+    m_pafPreviewY.resize(static_cast<size_t>(lRows));
+    const bool bMerge = chbTreatAsOne->Checked();
+    if (lRows == 0) {
+        // Nothing to read.
+    } else if (chbSingleColumn->Checked()) {
+        for (long i = 0; i < lRows; ++i) m_pafPreviewX[static_cast<size_t>(i)] = static_cast<double>(i);
+        m_pCSVFile->ReadColumn(lRows, 0, lSkip, m_pafPreviewY.data(), pcFile, bMerge);
+    } else {
+        m_pCSVFile->ReadColumn(lRows, 0, lSkip, m_pafPreviewX.data(), pcFile, bMerge);
+        m_pCSVFile->ReadColumn(lRows, 1, lSkip, m_pafPreviewY.data(), pcFile, bMerge);
+    }
+    m_lNumberRows = lRows;
+
+    // The first wavelength alone tells nanometres from angstrom; row numbers are never converted.
+    const CUnits oUnits;
+    if (!chbSingleColumn->Checked() && lRows > 0 && chbNmAngstromConversion->Checked() &&
+        oUnits.IsNanometer(m_pafPreviewX[0])) {
+        oUnits.ConvertToAngstrom(m_pafPreviewX.data(), lRows);
+    }
+
+    FillPreviewGrid();
+}
+
+void TfrmImportConfig::FillPreviewGrid()
+{
+    const int iRows = static_cast<int>(m_lNumberRows);
+    // With no data row the grid keeps one empty row below its heading, so that the heading
+    // stays a fixed row.
+    stgPreview->SetRowCount(iRows > 0 ? iRows + 1 : 2);
+    if (iRows == 0) {
+        for (int iCol = 0; iCol < stgPreview->ColCount(); ++iCol) stgPreview->SetCells(iCol, 1, "");
+        return;
+    }
+    for (int iRow = 1; iRow <= iRows; ++iRow) {
+        const size_t i = static_cast<size_t>(iRow - 1);
+        stgPreview->SetCells(0, iRow, IntToStr(iRow));
+        stgPreview->SetCells(2, iRow, FloatToStr(m_pafPreviewX[i]));
+        stgPreview->SetCells(4, iRow, FloatToStr(m_pafPreviewY[i]));
+    }
+}
+
+void TfrmImportConfig::ShowRawData(const AnsiString& sFilePathAndName, long lNumberLines)
+{
+    std::vector<AnsiString> vsLines;
+    CCSVFile::ReadRawLines(sFilePathAndName.c_str(), lNumberLines, vsLines);
+    lsbFileView->Clear();
+    TStrings* pItems = lsbFileView->Items();
+    pItems->BeginUpdate();
+    for (const AnsiString& s : vsLines) pItems->Add(s);
+    pItems->EndUpdate();
+}
+
+void TfrmImportConfig::stgPreviewDrawCell(TObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState)
+{
+    TCanvas* pCanvas = stgPreview->Canvas();
+    const bool bFixed = ACol < stgPreview->FixedCols() || ARow < stgPreview->FixedRows();
+    pCanvas->Brush->Color = bFixed ? clBtnFace : clWindow;
+    pCanvas->FillRect(Rect);
+    pCanvas->Font->Color = clBlack;
+    const AnsiString& sText = stgPreview->Cells(ACol, ARow);
+    const int iLeft = Rect.Left + (Rect.Right - Rect.Left - pCanvas->TextWidth(sText)) / 2;
+    const int iTop = Rect.Top + (Rect.Bottom - Rect.Top - pCanvas->TextHeight(sText)) / 2;
+    pCanvas->TextOut(iLeft, iTop, sText);
+}
+
+void TfrmImportConfig::LoadSettings()
+{
+    const TIniFile oIni(TombasilIniFileName());
+    if (oIni.ReadBool(INI_SECTION, "UseDelimiters", true)) rabUseDelimiters->SetChecked(true);
+    else rabFixedCol->SetChecked(true);
+    chbSingleColumn->SetChecked(oIni.ReadBool(INI_SECTION, "SingleCol", false));
+    chbNmAngstromConversion->SetChecked(oIni.ReadBool(INI_SECTION, "AutomNmAngstromConversion", true));
+    edLinesToSkip->SetText(IntToStr(oIni.ReadInteger(INI_SECTION, "LinesToSkip", 0)));
+    chbTab->SetChecked(oIni.ReadBool(INI_SECTION, "UseTab", true));
+    chbSemicolon->SetChecked(oIni.ReadBool(INI_SECTION, "UseSem", true));
+    chbComma->SetChecked(oIni.ReadBool(INI_SECTION, "UseComma", false));
+    chbSpace->SetChecked(oIni.ReadBool(INI_SECTION, "UseSpace", false));
+    chbOthers->SetChecked(oIni.ReadBool(INI_SECTION, "UseOther", false));
+    edOthers->SetText(oIni.ReadString(INI_SECTION, "OtherString", ""));
+    chbTreatAsOne->SetChecked(oIni.ReadBool(INI_SECTION, "TreatConsecutiveAsOne", false));
+    edStartValue1->SetText(oIni.ReadString(INI_SECTION, "StartValue1", "0"));
+    edWidthValue1->SetText(oIni.ReadString(INI_SECTION, "NumberCharValue1", "5"));
+    edStartValue2->SetText(oIni.ReadString(INI_SECTION, "StartValue2", "5"));
+    edWidthValue2->SetText(oIni.ReadString(INI_SECTION, "NumberCharValue2", "5"));
+    EnableControl(chbOthers->Checked(), edOthers);
+}
+
+void TfrmImportConfig::SaveSettings()
+{
+    TIniFile oIni(TombasilIniFileName());
+    oIni.WriteInteger(INI_SECTION, "LinesToSkip", StrToIntDef(edLinesToSkip->Text(), 0));
+    oIni.WriteBool(INI_SECTION, "UseDelimiters", rabUseDelimiters->Checked());
+    oIni.WriteBool(INI_SECTION, "SingleCol", chbSingleColumn->Checked());
+    oIni.WriteBool(INI_SECTION, "AutomNmAngstromConversion", chbNmAngstromConversion->Checked());
+    oIni.WriteBool(INI_SECTION, "UseTab", chbTab->Checked());
+    oIni.WriteBool(INI_SECTION, "UseSem", chbSemicolon->Checked());
+    oIni.WriteBool(INI_SECTION, "UseComma", chbComma->Checked());
+    oIni.WriteBool(INI_SECTION, "UseSpace", chbSpace->Checked());
+    oIni.WriteBool(INI_SECTION, "UseOther", chbOthers->Checked());
+    oIni.WriteString(INI_SECTION, "OtherString", edOthers->Text());
+    oIni.WriteBool(INI_SECTION, "TreatConsecutiveAsOne", chbTreatAsOne->Checked());
+    oIni.WriteString(INI_SECTION, "StartValue1", IntToStr(StrToIntDef(edStartValue1->Text(), 0)));
+    oIni.WriteString(INI_SECTION, "NumberCharValue1", IntToStr(StrToIntDef(edWidthValue1->Text(), 5)));
+    oIni.WriteString(INI_SECTION, "StartValue2", IntToStr(StrToIntDef(edStartValue2->Text(), 5)));
+    oIni.WriteString(INI_SECTION, "NumberCharValue2", IntToStr(StrToIntDef(edWidthValue2->Text(), 5)));
 }

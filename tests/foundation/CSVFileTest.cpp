@@ -335,6 +335,30 @@ TEST(CSVFile, ReadStringColumnGivesWhatReadStringGivesRowByRow)
     }
 }
 
+TEST(CSVFile, ReadRawLinesGivesTheLinesInTheRowPiecesWithoutTheirNewlines)
+{
+    // CR LF and LF ends, an empty line, a 1500-character line (two pieces), a NUL, no final newline.
+    std::string sBytes = "a;1\r\nb;2\n\n" + std::string(1500, 'L') + "\r\n" + std::string("Nu") + '\0' + "l\nend";
+    const std::string sPath = WriteFile(sBytes);
+    long lRows = 0;
+    CCSVFile oFile;
+    ASSERT_EQ(oFile.GetNumberRows(0, sPath.c_str(), lRows), 0);
+    std::vector<AnsiString> vsLines = {"stale"};
+    ASSERT_EQ(CCSVFile::ReadRawLines(sPath.c_str(), lRows, vsLines), 0);
+    const std::vector<AnsiString> vsExpected = {"a;1", "b;2", "", std::string(CSV_LINE_READ_LIMIT, 'L'),
+                                                std::string(1500 - CSV_LINE_READ_LIMIT, 'L'), "Nu", "end"};
+    EXPECT_EQ(vsLines, vsExpected);
+    EXPECT_EQ(static_cast<long>(vsLines.size()), lRows);
+
+    ASSERT_EQ(CCSVFile::ReadRawLines(sPath.c_str(), 2, vsLines), 0);
+    EXPECT_EQ(vsLines, (std::vector<AnsiString>{"a;1", "b;2"}));
+    ASSERT_EQ(CCSVFile::ReadRawLines(sPath.c_str(), 0, vsLines), 0);
+    EXPECT_TRUE(vsLines.empty());
+    vsLines = {"stale"};
+    EXPECT_EQ(CCSVFile::ReadRawLines(MISSING_FILE, 5, vsLines), -1);
+    EXPECT_TRUE(vsLines.empty());
+}
+
 TEST(CSVFile, BinaryFilesReadWithoutHarm)
 {
     std::string sBytes;

@@ -1,0 +1,600 @@
+// The import dialog driven as the observer drives it, headless: the preview under delimiters,
+// fixed columns, skipped lines, a single column and the nm to angstrom rule; the settings read
+// when it is shown and written on OK only; Cancel and the close box; failures that leave the
+// last preview; and a picture of the dialog with its preview.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/forms/UserInput.h"
+#include "ui/FormImportConfig.h"
+#include "ui/TombasilIni.h"
+
+namespace {
+
+typedef std::function<void(TfrmImportConfig*)> TUserSteps;
+
+// One preview row as the grid shows it: wavelength (or row number) and intensity.
+typedef std::pair<std::string, std::string> TRow;
+
+class ImportConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Application->Initialize();
+        char acFolder[] = "/tmp/tombasil_import_XXXXXX";
+        ASSERT_NE(::mkdtemp(acFolder), nullptr);
+        m_sFolder = acFolder;
+        m_sIni = m_sFolder + "/Tombasil.ini";
+        SetTombasilIniFileName(m_sIni);
+        m_cOldSeparator = sys::GetDecimalSeparator();
+        sys::SetDecimalSeparator('.');
+        Application->OnException = [this](TObject*, Exception* E) { m_vsErrors.push_back(E->Message); };
+        m_pForm = new TfrmImportConfig(nullptr);
+        m_pSpectrum = new CSpectrum(&m_oImage);
+    }
+    void TearDown() override
+    {
+        delete m_pForm;
+        delete m_pSpectrum;
+        Application->SetModalPlayer(nullptr);
+        Application->OnException = nullptr;
+        SetTombasilIniFileName("");
+        sys::SetDecimalSeparator(m_cOldSeparator);
+        std::filesystem::remove_all(m_sFolder);
+    }
+
+    std::string WriteFile(const std::string& sName, const std::string& sText)
+    {
+        const std::string sPath = m_sFolder + "/" + sName;
+        std::ofstream(sPath, std::ios::binary) << sText;
+        return sPath;
+    }
+    std::string ReadFile(const std::string& sPath) const
+    {
+        std::ifstream in(sPath, std::ios::binary);
+        std::stringstream oText;
+        oText << in.rdbuf();
+        return oText.str();
+    }
+
+    // Opens the dialog on the file as the main window does; fnSteps acts as the observer
+    // (leaving the dialog open closes it as by the close box). Answers IsCancelled.
+    bool Import(const std::string& sFile, const TUserSteps& fnSteps)
+    {
+        m_oReader = CCSVFile();
+        m_pForm->SetImportParameters(&m_oReader, sFile, m_pSpectrum);
+        Application->SetModalPlayer([&](TForm*) { fnSteps(m_pForm); });
+        m_pForm->ShowModal();
+        Application->SetModalPlayer(nullptr);
+        return m_pForm->IsCancelled();
+    }
+
+    // The grid's data rows.
+    std::vector<TRow> PreviewRows() const
+    {
+        std::vector<TRow> vRows;
+        const TStringGrid* g = m_pForm->stgPreview;
+        for (int r = 1; r < g->RowCount(); ++r) {
+            EXPECT_EQ(g->Cells(0, r), IntToStr(r)) << "row number of row " << r;
+            vRows.emplace_back(g->Cells(2, r), g->Cells(4, r));
+        }
+        return vRows;
+    }
+    std::vector<std::string> RawLines() const
+    {
+        std::vector<std::string> vs;
+        TStrings* p = m_pForm->lsbFileView->Items();
+        for (int i = 0; i < p->Count(); ++i) vs.push_back(p->Strings(i));
+        return vs;
+    }
+    std::vector<std::pair<double, double>> SpectrumValues() const
+    {
+        const long n = m_pSpectrum->GetNumberValues();
+        std::vector<double> x(static_cast<size_t>(n) + 1), y(static_cast<size_t>(n) + 1);
+        m_pSpectrum->GetValues(n, x.data(), y.data());
+        std::vector<std::pair<double, double>> v;
+        for (long i = 0; i < n; ++i) v.emplace_back(x[static_cast<size_t>(i)], y[static_cast<size_t>(i)]);
+        return v;
+    }
+
+    std::string m_sFolder;
+    std::string m_sIni;
+    TfrmImportConfig* m_pForm = nullptr;
+    TImage m_oImage{400, 300};
+    CSpectrum* m_pSpectrum = nullptr;
+    CCSVFile m_oReader;
+    std::vector<std::string> m_vsErrors;
+
+private:
+    char m_cOldSeparator = '.';
+};
+
+void ExpectEnabled(const TEdit* pEdit, bool bEnabled, const char* pcName)
+{
+    EXPECT_EQ(pEdit->Enabled(), bEnabled) << pcName;
+    EXPECT_EQ(pEdit->Color(), bEnabled ? clWindow : clBtnFace) << pcName;
+}
+
+}  // namespace
+
+TEST_F(ImportConfigTest, FirstShowingWithoutSettingsReadsSemicolonFilesAndOKImportsAndWritesTheSettings)
+{
+    const std::string sFile = WriteFile("star.txt", "656.21;0.95\r\n656.32;0.9\r\n");
+    EXPECT_EQ(m_pForm->Caption(), "Configure CSV file import");
+    EXPECT_EQ(m_pForm->Width(), 407);
+    EXPECT_EQ(m_pForm->Height(), 564);
+    const bool bCancelled = Import(sFile, [&](TfrmImportConfig* f) {
+        EXPECT_TRUE(f->IsCancelled()) << "cancelled until OK";
+        EXPECT_TRUE(f->rabUseDelimiters->Checked());
+        EXPECT_FALSE(f->rabFixedCol->Checked());
+        EXPECT_TRUE(f->pnlDelimiters->Visible());
+        EXPECT_FALSE(f->pnlFixedCol->Visible());
+        EXPECT_TRUE(f->chbTab->Checked());
+        EXPECT_TRUE(f->chbSemicolon->Checked());
+        EXPECT_FALSE(f->chbComma->Checked());
+        EXPECT_FALSE(f->chbSpace->Checked());
+        EXPECT_FALSE(f->chbOthers->Checked());
+        EXPECT_FALSE(f->chbTreatAsOne->Checked());
+        EXPECT_FALSE(f->chbSingleColumn->Checked());
+        EXPECT_TRUE(f->chbNmAngstromConversion->Checked());
+        ExpectEnabled(f->edOthers, false, "edOthers");
+        EXPECT_EQ(f->GetSeparators(), ";\t");
+        EXPECT_EQ(f->edLinesToSkip->Text(), "0");
+        EXPECT_EQ(f->edStartValue1->Text(), "0");
+        EXPECT_EQ(f->edWidthValue1->Text(), "5");
+        EXPECT_EQ(f->edStartValue2->Text(), "5");
+        EXPECT_EQ(f->edWidthValue2->Text(), "5");
+
+        const TStringGrid* g = f->stgPreview;
+        EXPECT_EQ(g->FixedRows(), 1);
+        EXPECT_EQ(g->FixedCols(), 0);
+        EXPECT_EQ(g->DefaultRowHeight(), 16);
+        EXPECT_TRUE(g->Options() & goColSizing);
+        EXPECT_EQ(g->Cells(0, 0), "No.");
+        EXPECT_EQ(g->Cells(2, 0), "lambda");
+        EXPECT_EQ(g->Cells(4, 0), "I");
+        const int aiWidths[] = {36, 24, 108, 24, 108};
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(g->ColWidths(c), aiWidths[c]) << "column " << c;
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6562.1", "0.95"}, {"6563.2", "0.9"}}));
+        EXPECT_EQ(RawLines(), (std::vector<std::string>{"656.21;0.95", "656.32;0.9"}));
+        EXPECT_FALSE(std::filesystem::exists(m_sIni)) << "showing wrote the settings";
+        user::Click(f->btnOK);
+    });
+    EXPECT_FALSE(bCancelled);
+    ASSERT_EQ(SpectrumValues().size(), 2u);
+    EXPECT_DOUBLE_EQ(SpectrumValues()[0].first, 6562.1);
+    EXPECT_DOUBLE_EQ(SpectrumValues()[0].second, 0.95);
+    EXPECT_DOUBLE_EQ(SpectrumValues()[1].first, 6563.2);
+    EXPECT_TRUE(m_vsErrors.empty());
+    EXPECT_EQ(ReadFile(m_sIni),
+              "[FilterSettings]\r\nLinesToSkip=0\r\nUseDelimiters=1\r\nSingleCol=0\r\nAutomNmAngstromConversion=1\r\n"
+              "UseTab=1\r\nUseSem=1\r\nUseComma=0\r\nUseSpace=0\r\nUseOther=0\r\nOtherString=\r\n"
+              "TreatConsecutiveAsOne=0\r\nStartValue1=0\r\nNumberCharValue1=5\r\nStartValue2=5\r\n"
+              "NumberCharValue2=5\r\n");
+}
+
+// What the preview shows for one file under settings the observer makes.
+struct SPreviewCase {
+    const char* pcName;
+    const char* pcFile;
+    TUserSteps fnSettings;
+    std::vector<TRow> vRows;
+    size_t uRawLines;
+};
+
+class ImportPreviewTest : public ImportConfigTest, public ::testing::WithParamInterface<SPreviewCase> {};
+
+TEST_P(ImportPreviewTest, PreviewShowsWhatWouldBeImported)
+{
+    const SPreviewCase& c = GetParam();
+    const std::string sFile = WriteFile("spectrum.txt", c.pcFile);
+    std::vector<TRow> vShown;
+    size_t uRaw = 0;
+    Import(sFile, [&](TfrmImportConfig* f) {
+        c.fnSettings(f);
+        vShown = PreviewRows();
+        uRaw = RawLines().size();
+        user::Click(f->btnOK);
+    });
+    EXPECT_EQ(vShown, c.vRows);
+    EXPECT_EQ(uRaw, c.uRawLines);
+    EXPECT_TRUE(m_vsErrors.empty());
+    // OK hands over exactly what the preview showed.
+    const auto vValues = SpectrumValues();
+    ASSERT_EQ(vValues.size(), c.vRows.size());
+    for (size_t i = 0; i < vValues.size(); ++i) {
+        EXPECT_EQ(FloatToStr(vValues[i].first), c.vRows[i].first) << "row " << i;
+        EXPECT_EQ(FloatToStr(vValues[i].second), c.vRows[i].second) << "row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ImportPreviewTest,
+    ::testing::Values(
+        // The first wavelength alone decides: below 2500 every row is multiplied by 10.
+        SPreviewCase{"NanometresByTheFirstRow", "656.21;0.95\n656.5\t0.9\n3000;1\n", [](TfrmImportConfig*) {},
+                     {{"6562.1", "0.95"}, {"6565", "0.9"}, {"30000", "1"}}, 3},
+        SPreviewCase{"AngstromFirstRowConvertsNothing", "6562.1;0.95\n656.2;0.9\n", [](TfrmImportConfig*) {},
+                     {{"6562.1", "0.95"}, {"656.2", "0.9"}}, 2},
+        SPreviewCase{"ConversionSwitchedOff", "656.21;0.95\n",
+                     [](TfrmImportConfig* f) { user::Click(f->chbNmAngstromConversion); }, {{"656.21", "0.95"}}, 1},
+        // Row numbers from 0 are never converted, whatever the check box says.
+        SPreviewCase{"SingleColumnNumbersTheRowsFromZero", "0.95;7\n0.9\n0.85\n",
+                     [](TfrmImportConfig* f) { user::Click(f->chbSingleColumn); },
+                     {{"0", "0.95"}, {"1", "0.9"}, {"2", "0.85"}}, 3},
+        // Value 1 is characters 0 .. 9, value 2 characters 10 .. 29; "Number chars" takes no part.
+        SPreviewCase{"FixedColumnsFromTheTwoStarts", "6562.1    0.95\n12345678901234567890123456789999\n",
+                     [](TfrmImportConfig* f) {
+                         user::Click(f->rabFixedCol);
+                         user::Type(f->edStartValue2, "10");
+                         user::Type(f->edWidthValue1, "3");
+                         user::Type(f->edWidthValue2, "2");
+                     },
+                     {{"6562.1", "0.95"}, {"1234567890", "1.23456789012346E19"}}, 2},
+        // Two lines skipped of five: three rows, and the raw view lists all five lines.
+        SPreviewCase{"LinesSkippedWithTheArrows", "star\nlambda;I\n6000;2\n6001;4\n6002;6\n",
+                     [](TfrmImportConfig* f) {
+                         user::Step(f->udbLinesToSkip, true);
+                         user::Step(f->udbLinesToSkip, true);
+                     },
+                     {{"6000", "2"}, {"6001", "4"}, {"6002", "6"}}, 5},
+        SPreviewCase{"BlanksTreatedAsOne", "6562.1   0.95\n",
+                     [](TfrmImportConfig* f) {
+                         user::Click(f->chbSpace);
+                         user::Click(f->chbTreatAsOne);
+                     },
+                     {{"6562.1", "0.95"}}, 1},
+        SPreviewCase{"BlanksNotTreatedAsOneLeaveAnEmptySecondValue", "6562.1   0.95\n",
+                     [](TfrmImportConfig* f) { user::Click(f->chbSpace); }, {{"6562.1", "0"}}, 1},
+        SPreviewCase{"NoDelimiterReadsTheLeadingNumber", "6562.1;0.95\n",
+                     [](TfrmImportConfig* f) {
+                         user::Click(f->chbTab);
+                         user::Click(f->chbSemicolon);
+                     },
+                     {{"6562.1", "0"}}, 1},
+        SPreviewCase{"CommaIsADecimalMarkInFiles", "6562,1;0,95\n", [](TfrmImportConfig*) {},
+                     {{"6562.1", "0.95"}}, 1},
+        SPreviewCase{"CommaAsDelimiter", "6562.1,0.95\n", [](TfrmImportConfig* f) { user::Click(f->chbComma); },
+                     {{"6562.1", "0.95"}}, 1}),
+    [](const ::testing::TestParamInfo<SPreviewCase>& oInfo) { return std::string(oInfo.param.pcName); });
+
+TEST_F(ImportConfigTest, OtherDelimitersTypedRefreshOnlyOnAClickIntoTheField)
+{
+    const std::string sFile = WriteFile("pipe.txt", "6562.1|0.95\n");
+    Import(sFile, [&](TfrmImportConfig* f) {
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6562.1", "0"}}));
+        user::Click(f->chbOthers);
+        ExpectEnabled(f->edOthers, true, "edOthers");
+        user::Type(f->edOthers, "|");
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6562.1", "0"}})) << "typing alone refreshed";
+        user::MouseUp(f->edOthers, mbLeft, 4, 4);
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6562.1", "0.95"}}));
+        EXPECT_EQ(f->GetSeparators(), ";|\t");
+        user::Click(f->chbOthers);
+        ExpectEnabled(f->edOthers, false, "edOthers");
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6562.1", "0"}}));
+    });
+}
+
+TEST_F(ImportConfigTest, SingleColumnDisablesTheSecondValueFields)
+{
+    const std::string sFile = WriteFile("one.txt", "0.5\n");
+    Import(sFile, [&](TfrmImportConfig* f) {
+        user::Click(f->chbSingleColumn);
+        ExpectEnabled(f->edStartValue2, false, "edStartValue2");
+        ExpectEnabled(f->edWidthValue2, false, "edWidthValue2");
+        EXPECT_TRUE(f->edStartValue1->Enabled());
+        user::Click(f->chbSingleColumn);
+        ExpectEnabled(f->edStartValue2, true, "edStartValue2");
+        ExpectEnabled(f->edWidthValue2, true, "edWidthValue2");
+    });
+}
+
+TEST_F(ImportConfigTest, CloseBoxAndCancelLeaveSpectrumAndSettingsUntouched)
+{
+    const std::string sFile = WriteFile("star.txt", "6562.1;0.95\n");
+    std::ofstream(m_sIni, std::ios::binary) << "[FilterSettings]\r\nUseComma=1\r\n";
+    const std::string sBefore = ReadFile(m_sIni);
+
+    // An import with OK first, so that the flag has been cleared once.
+    ASSERT_FALSE(Import(sFile, [](TfrmImportConfig* f) { user::Click(f->btnOK); }));
+    const double fNone = 0.0;
+    m_pSpectrum->SetValues(0, &fNone, &fNone);
+    std::ofstream(m_sIni, std::ios::binary | std::ios::trunc) << sBefore;
+
+    const bool bClosed = Import(sFile, [](TfrmImportConfig* f) {
+        user::Click(f->rabFixedCol);
+        user::Type(f->edLinesToSkip, "3");
+        user::CloseBox(f);
+    });
+    EXPECT_TRUE(bClosed) << "the close box counts as Cancel";
+    EXPECT_EQ(ReadFile(m_sIni), sBefore);
+    EXPECT_EQ(m_pSpectrum->GetNumberValues(), 0);
+
+    const bool bCancelled = Import(sFile, [](TfrmImportConfig* f) {
+        user::Click(f->chbSemicolon);
+        user::Click(f->btnCancel);
+    });
+    EXPECT_TRUE(bCancelled);
+    EXPECT_EQ(ReadFile(m_sIni), sBefore);
+    EXPECT_EQ(m_pSpectrum->GetNumberValues(), 0);
+}
+
+TEST_F(ImportConfigTest, SecondUseAfterAFixedColumnImportShowsTheFixedColumnPanel)
+{
+    const std::string sFile = WriteFile("fixed.txt", "6562.1    0.95\n");
+    Import(sFile, [](TfrmImportConfig* f) {
+        user::Click(f->rabFixedCol);
+        EXPECT_FALSE(f->pnlDelimiters->Visible());
+        EXPECT_TRUE(f->pnlFixedCol->Visible());
+        user::Type(f->edStartValue2, "10");
+        user::Click(f->btnOK);
+    });
+    // Between the uses the controls go back to delimiters, as another window's use might leave them.
+    m_pForm->rabUseDelimiters->SetChecked(true);
+    Import(sFile, [&](TfrmImportConfig* f) {
+        EXPECT_TRUE(f->rabFixedCol->Checked());
+        EXPECT_FALSE(f->rabUseDelimiters->Checked());
+        EXPECT_TRUE(f->pnlFixedCol->Visible());
+        EXPECT_FALSE(f->pnlDelimiters->Visible());
+        EXPECT_EQ(f->edStartValue2->Text(), "10");
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6562.1", "0.95"}}));
+    });
+}
+
+TEST_F(ImportConfigTest, StoredSettingsGoIntoTheControlsAndOKWritesThemBack)
+{
+    const std::string sFile = WriteFile("star.txt", "x\n12\n");
+    std::ofstream(m_sIni, std::ios::binary)
+        << "[FilterSettings]\r\nUseDelimiters=0\r\nSingleCol=1\r\nAutomNmAngstromConversion=0\r\nLinesToSkip=0x1\r\n"
+           "UseTab=0\r\nUseSem=0\r\nUseComma=1\r\nUseSpace=1\r\nUseOther=2\r\nOtherString=|#\r\n"
+           "TreatConsecutiveAsOne=1\r\nStartValue1=3\r\nNumberCharValue1=4\r\nStartValue2=6\r\nNumberCharValue2=7\r\n";
+    Import(sFile, [&](TfrmImportConfig* f) {
+        EXPECT_TRUE(f->rabFixedCol->Checked());
+        EXPECT_TRUE(f->pnlFixedCol->Visible());
+        EXPECT_FALSE(f->pnlDelimiters->Visible());
+        EXPECT_TRUE(f->chbSingleColumn->Checked());
+        EXPECT_FALSE(f->chbNmAngstromConversion->Checked());
+        EXPECT_EQ(f->edLinesToSkip->Text(), "1");
+        EXPECT_FALSE(f->chbTab->Checked());
+        EXPECT_FALSE(f->chbSemicolon->Checked());
+        EXPECT_TRUE(f->chbComma->Checked());
+        EXPECT_TRUE(f->chbSpace->Checked());
+        EXPECT_TRUE(f->chbOthers->Checked());
+        ExpectEnabled(f->edOthers, true, "edOthers");
+        EXPECT_EQ(f->edOthers->Text(), "|#");
+        EXPECT_TRUE(f->chbTreatAsOne->Checked());
+        EXPECT_EQ(f->edStartValue1->Text(), "3");
+        EXPECT_EQ(f->edWidthValue1->Text(), "4");
+        EXPECT_EQ(f->edStartValue2->Text(), "6");
+        EXPECT_EQ(f->edWidthValue2->Text(), "7");
+        ExpectEnabled(f->edStartValue2, false, "edStartValue2");
+        // Fixed columns from 3 to 5 of "12": nothing but the row number.
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"0", "0"}}));
+        user::Click(f->btnOK);
+    });
+    EXPECT_EQ(ReadFile(m_sIni),
+              "[FilterSettings]\r\nUseDelimiters=0\r\nSingleCol=1\r\nAutomNmAngstromConversion=0\r\nLinesToSkip=1\r\n"
+              "UseTab=0\r\nUseSem=0\r\nUseComma=1\r\nUseSpace=1\r\nUseOther=1\r\nOtherString=|#\r\n"
+              "TreatConsecutiveAsOne=1\r\nStartValue1=3\r\nNumberCharValue1=4\r\nStartValue2=6\r\nNumberCharValue2=7\r\n");
+}
+
+TEST_F(ImportConfigTest, FieldsWithoutAnIntegerAreWrittenAsTheirDefaults)
+{
+    const std::string sFile = WriteFile("star.txt", "6562.1;0.95\n");
+    Import(sFile, [](TfrmImportConfig* f) {
+        user::Type(f->edStartValue1, "a");
+        user::Type(f->edWidthValue1, "b");
+        user::Type(f->edStartValue2, "c");
+        user::Type(f->edWidthValue2, "");
+        user::Type(f->edLinesToSkip, "many");
+        user::Click(f->btnOK);
+    });
+    const std::string sIni = ReadFile(m_sIni);
+    EXPECT_NE(sIni.find("LinesToSkip=0\r\n"), std::string::npos) << sIni;
+    EXPECT_NE(sIni.find("StartValue1=0\r\nNumberCharValue1=5\r\nStartValue2=5\r\nNumberCharValue2=5\r\n"),
+              std::string::npos)
+        << sIni;
+}
+
+TEST_F(ImportConfigTest, AFieldWithoutAnIntegerKeepsTheLastPreviewWhichOKHandsOver)
+{
+    const std::string sFile = WriteFile("star.txt", "header\n6562.1;0.95\n6563.1;0.9\n");
+    const bool bCancelled = Import(sFile, [&](TfrmImportConfig* f) {
+        user::Type(f->edLinesToSkip, "1");
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6562.1", "0.95"}, {"6563.1", "0.9"}}));
+        user::Type(f->edLinesToSkip, "1x");
+        ASSERT_EQ(m_vsErrors.size(), 1u) << "the conversion error goes to the application";
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6562.1", "0.95"}, {"6563.1", "0.9"}}));
+        EXPECT_EQ(RawLines().size(), 3u);
+
+        // In fixed columns the raw lines are read before the start positions.
+        user::Click(f->rabFixedCol);
+        EXPECT_EQ(m_vsErrors.size(), 2u);
+        user::Type(f->edLinesToSkip, "2");
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6563", "1"}})) << "value 1 is characters 0 .. 4";
+        user::Type(f->edStartValue1, "-");
+        EXPECT_EQ(m_vsErrors.size(), 3u);
+        std::ofstream(sFile, std::ios::binary | std::ios::app) << "6564.1;0.8\n";
+        user::Type(f->edLinesToSkip, "1");
+        EXPECT_EQ(m_vsErrors.size(), 4u);
+        EXPECT_EQ(RawLines().size(), 4u) << "the raw lines are read again";
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6563", "1"}})) << "the values keep the last preview";
+        user::Click(f->btnOK);
+    });
+    EXPECT_FALSE(bCancelled);
+    const auto vValues = SpectrumValues();
+    ASSERT_EQ(vValues.size(), 1u);
+    EXPECT_DOUBLE_EQ(vValues[0].first, 6563.0);
+    EXPECT_DOUBLE_EQ(vValues[0].second, 1.0);
+}
+
+TEST_F(ImportConfigTest, AFileThatCannotBeOpenedGivesAnEmptyPreviewAndAnEmptySpectrum)
+{
+    m_pSpectrum->SetValues(1, std::vector<double>{6562.0}.data(), std::vector<double>{1.0}.data());
+    const bool bCancelled = Import(m_sFolder + "/missing.txt", [&](TfrmImportConfig* f) {
+        EXPECT_TRUE(RawLines().empty());
+        EXPECT_EQ(f->stgPreview->RowCount(), 2);
+        EXPECT_EQ(f->stgPreview->FixedRows(), 1) << "the heading stays fixed";
+        EXPECT_EQ(f->stgPreview->Cells(2, 1), "");
+        EXPECT_EQ(f->stgPreview->Cells(2, 0), "lambda");
+        user::Click(f->btnOK);
+    });
+    EXPECT_FALSE(bCancelled);
+    EXPECT_EQ(m_pSpectrum->GetNumberValues(), 0);
+    EXPECT_TRUE(m_vsErrors.empty());
+
+    // The next file shows its rows below the fixed heading again.
+    const std::string sFile = WriteFile("star.txt", "6562.1;0.95\n");
+    Import(sFile, [&](TfrmImportConfig* f) {
+        EXPECT_EQ(f->stgPreview->FixedRows(), 1);
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6562.1", "0.95"}}));
+    });
+}
+
+// A settings file edited by hand may hold a start position that is no integer.
+TEST_F(ImportConfigTest, AStoredStartThatIsNoIntegerStillOpensTheDialog)
+{
+    const std::string sFile = WriteFile("fixed.txt", "6562.1    0.95\n");
+    std::ofstream(m_sIni, std::ios::binary) << "[FilterSettings]\r\nUseDelimiters=0\r\nStartValue2=ten\r\n";
+    bool bShown = false;
+    const bool bCancelled = Import(sFile, [&](TfrmImportConfig* f) {
+        bShown = true;
+        EXPECT_TRUE(f->IsCancelled());
+        EXPECT_EQ(RawLines().size(), 1u);
+        EXPECT_EQ(f->stgPreview->Cells(2, 1), "") << "no values yet";
+        user::Type(f->edStartValue2, "10");
+        EXPECT_EQ(PreviewRows(), (std::vector<TRow>{{"6562.1", "0.95"}}));
+        user::CloseBox(f);
+    });
+    EXPECT_TRUE(bShown);
+    EXPECT_TRUE(bCancelled);
+}
+
+// Settings that cannot be written (here: a folder that does not exist) must not stop the import.
+TEST_F(ImportConfigTest, OKImportsEvenWhenTheSettingsCannotBeWritten)
+{
+    SetTombasilIniFileName(m_sFolder + "/no such folder/Tombasil.ini");
+    const std::string sFile = WriteFile("star.txt", "6562.1;0.95\n");
+    const bool bCancelled = Import(sFile, [](TfrmImportConfig* f) { user::Click(f->btnOK); });
+    EXPECT_FALSE(bCancelled);
+    EXPECT_EQ(m_pSpectrum->GetNumberValues(), 1);
+    EXPECT_TRUE(m_vsErrors.empty());
+}
+
+// Showing the dialog reads the file once after all settings are in their controls; reading
+// it once per control that the settings change, as each change's handler does, ends with the
+// same preview, the same raw lines and the same import.
+TEST_F(ImportConfigTest, SettingsLoadedAtOnceGiveTheSamePreviewAsOneRefreshPerControl)
+{
+    const std::string sFile =
+        WriteFile("star.txt", "# demo\n# lambda I\n656.21   0.95\t1\n656.30  0.91\t2\n656.4 0.9\t3\n");
+    const std::string sSettings =
+        "[FilterSettings]\r\nUseDelimiters=1\r\nSingleCol=0\r\nAutomNmAngstromConversion=1\r\nLinesToSkip=2\r\n"
+        "UseTab=0\r\nUseSem=0\r\nUseComma=1\r\nUseSpace=1\r\nUseOther=1\r\nOtherString=#\r\n"
+        "TreatConsecutiveAsOne=1\r\nStartValue1=1\r\nNumberCharValue1=2\r\nStartValue2=3\r\nNumberCharValue2=4\r\n";
+    struct SState {
+        std::vector<TRow> vRows;
+        std::vector<std::string> vsRaw;
+        std::vector<std::pair<double, double>> vValues;
+    };
+    auto fnCapture = [&](SState& s) {
+        s.vRows = PreviewRows();
+        s.vsRaw = RawLines();
+        user::Click(m_pForm->btnOK);
+    };
+
+    std::ofstream(m_sIni, std::ios::binary) << sSettings;
+    SState oAtOnce;
+    Import(sFile, [&](TfrmImportConfig*) { fnCapture(oAtOnce); });
+    oAtOnce.vValues = SpectrumValues();
+
+    // The same settings loaded into a dialog that is open on the defaults, its preview on.
+    delete m_pForm;
+    m_pForm = new TfrmImportConfig(nullptr);
+    std::filesystem::remove(m_sIni);
+    SState oOneByOne;
+    Import(sFile, [&](TfrmImportConfig* f) {
+        EXPECT_NE(PreviewRows().size(), 3u) << "the defaults already give the loaded preview";
+        std::ofstream(m_sIni, std::ios::binary) << sSettings;
+        f->LoadSettings();
+        fnCapture(oOneByOne);
+    });
+    oOneByOne.vValues = SpectrumValues();
+
+    EXPECT_EQ(oAtOnce.vRows, (std::vector<TRow>{{"6562.1", "0.95"}, {"6563", "0.91"}, {"6564", "0.9"}}));
+    EXPECT_EQ(oOneByOne.vRows, oAtOnce.vRows);
+    EXPECT_EQ(oOneByOne.vsRaw, oAtOnce.vsRaw);
+    EXPECT_EQ(oOneByOne.vValues, oAtOnce.vValues);
+    EXPECT_TRUE(m_vsErrors.empty());
+}
+
+TEST_F(ImportConfigTest, PreviewGridDrawsTheHeadingOnButtonFaceAndCentresTheTexts)
+{
+    const std::string sFile = WriteFile("star.txt", "6562.1;0.95\n");
+    Import(sFile, [&](TfrmImportConfig* f) {
+        Application->ProcessMessages();
+        TStringGrid* g = f->stgPreview;
+        // The cells are painted on the scroll area's viewport, in its pixels.
+        QAbstractScrollArea* pArea = qobject_cast<QAbstractScrollArea*>(g->Handle());
+        ASSERT_NE(pArea, nullptr);
+        const QImage oPicture = pArea->viewport()->grab().toImage();
+        const TRect oHead = g->CellRect(2, 0);
+        const TRect oCell = g->CellRect(2, 1);
+        auto fnColor = [&](int x, int y) {
+            const QRgb c = oPicture.pixel(x, y);
+            return RGB(qRed(c), qGreen(c), qBlue(c));
+        };
+        EXPECT_EQ(fnColor(oHead.Left + 3, oHead.Top + 3), ColorToRGB(clBtnFace));
+        EXPECT_EQ(fnColor(oCell.Left + 3, oCell.Top + 3), ColorToRGB(clWindow));
+        // The dark pixels of "6562.1" lie about as far from the left edge as from the right.
+        int iLeft = oCell.Right, iRight = oCell.Left;
+        for (int y = oCell.Top; y < oCell.Bottom; ++y)
+            for (int x = oCell.Left; x < oCell.Right; ++x)
+                if (qGray(oPicture.pixel(x, y)) < 100) {
+                    iLeft = std::min(iLeft, x);
+                    iRight = std::max(iRight, x);
+                }
+        ASSERT_LT(iLeft, iRight) << "no text drawn";
+        EXPECT_NEAR(iLeft - oCell.Left, oCell.Right - 1 - iRight, 3);
+    });
+}
+
+TEST_F(ImportConfigTest, ScreenshotWithAPreview)
+{
+    const std::string sFile = WriteFile(
+        "lamp.txt", "# neon lamp, pixel;counts\n1;102.5\n2;98.25\n3;101\n4;135.75\n5;410.5\n6;980\n7;412.25\n8;133\n"
+                    "9;100.5\n10;99.75\n11;101.25\n12;100\n13;98.5\n14;102\n");
+    Import(sFile, [&](TfrmImportConfig* f) {
+        user::Type(f->edLinesToSkip, "1");
+        user::Click(f->chbNmAngstromConversion);
+        Application->ProcessMessages();
+        const std::string sPicture = std::string(TEST_OUTPUT_DIR) + "/ImportConfig.png";
+        std::remove(sPicture.c_str());
+        const QPixmap oPicture = f->Handle()->grab();
+        EXPECT_EQ(oPicture.width(), 407);
+        EXPECT_EQ(oPicture.height(), 564);
+        ASSERT_TRUE(oPicture.save(QString::fromLocal8Bit(sPicture.c_str()), "PNG"));
+        std::printf("dialog picture: %s\n", sPicture.c_str());
+
+        user::Click(f->rabFixedCol);
+        Application->ProcessMessages();
+        const std::string sFixed = std::string(TEST_OUTPUT_DIR) + "/ImportConfigFixedColumns.png";
+        ASSERT_TRUE(f->Handle()->grab().save(QString::fromLocal8Bit(sFixed.c_str()), "PNG"));
+        std::printf("dialog picture: %s\n", sFixed.c_str());
+    });
+}
