@@ -1,5 +1,6 @@
 #include "foundation/CSVFileClass.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <clocale>
@@ -198,6 +199,8 @@ int CCSVFile::ReadRawLines(const char* pcFilePathAndName, long lNumberLines, std
     FILE* in = OpenForReading(pcFilePathAndName);
     if (in == NULL) return -1;
     CFileCloser oCloser(in);
+    // Room for the lines asked for, as far as a sane count goes.
+    vsLines.reserve(static_cast<size_t>(lNumberLines > 0 ? std::min(lNumberLines, 1L << 24) : 0));
     char acLine[CSV_BUFFER_SIZE];
     for (long i = 0; i < lNumberLines; ++i) {
         long n = ReadLine(in, acLine);

@@ -1,5 +1,7 @@
 #include "ui/FormImportConfig.h"
 
+#include <utility>
+
 #include "foundation/UnitsClass.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
@@ -218,11 +220,7 @@ void TfrmImportConfig::FormShow(TObject*)
     m_lNumberRows = 0;
     FreePreviewArrays();
 
-    stgPreview->SetRowCount(12);
-    // A file without data rows may have left the heading as the only, and so unfixed, row.
-    stgPreview->SetFixedRows(1);
-    for (int iRow = 1; iRow < stgPreview->RowCount(); ++iRow)
-        for (int iCol = 0; iCol < stgPreview->ColCount(); ++iCol) stgPreview->SetCells(iCol, iRow, "");
+    // The data rows are replaced by the preview below, or emptied when it fails.
     stgPreview->SetCells(0, 0, "No.");
     stgPreview->SetCells(2, 0, "lambda");
     stgPreview->SetCells(4, 0, "I");
@@ -241,8 +239,16 @@ void TfrmImportConfig::FormShow(TObject*)
         UpdatePreview();
     } catch (const EConvertError&) {
         // A stored start position that is no integer: the dialog still opens, with an empty
-        // preview, and the next valid change reads the file.
+        // preview of the file's kind, and the next valid change reads the file.
+        ClearPreviewGrid(12);
     }
+}
+
+void TfrmImportConfig::ClearPreviewGrid(int iRowCount)
+{
+    stgPreview->SetRowCount(iRowCount);
+    for (int iRow = 1; iRow < iRowCount; ++iRow)
+        for (int iCol = 0; iCol < stgPreview->ColCount(); ++iCol) stgPreview->SetCells(iCol, iRow, "");
 }
 
 void TfrmImportConfig::FormClose(TObject*, TCloseAction&)
@@ -367,13 +373,12 @@ void TfrmImportConfig::UpdatePreview()
 void TfrmImportConfig::FillPreviewGrid()
 {
     const int iRows = static_cast<int>(m_lNumberRows);
-    // With no data row the grid keeps one empty row below its heading, so that the heading
-    // stays a fixed row.
-    stgPreview->SetRowCount(iRows > 0 ? iRows + 1 : 2);
     if (iRows == 0) {
-        for (int iCol = 0; iCol < stgPreview->ColCount(); ++iCol) stgPreview->SetCells(iCol, 1, "");
+        // One empty row below the heading, so that the heading stays a fixed row.
+        ClearPreviewGrid(2);
         return;
     }
+    stgPreview->SetRowCount(iRows + 1);
     for (int iRow = 1; iRow <= iRows; ++iRow) {
         const size_t i = static_cast<size_t>(iRow - 1);
         stgPreview->SetCells(0, iRow, IntToStr(iRow));
@@ -384,13 +389,11 @@ void TfrmImportConfig::FillPreviewGrid()
 
 void TfrmImportConfig::ShowRawData(const AnsiString& sFilePathAndName, long lNumberLines)
 {
+    // Emptied first, so that the new lines take the memory of the old ones.
+    lsbFileView->Clear();
     std::vector<AnsiString> vsLines;
     CCSVFile::ReadRawLines(sFilePathAndName.c_str(), lNumberLines, vsLines);
-    lsbFileView->Clear();
-    TStrings* pItems = lsbFileView->Items();
-    pItems->BeginUpdate();
-    for (const AnsiString& s : vsLines) pItems->Add(s);
-    pItems->EndUpdate();
+    lsbFileView->Items()->Append(std::move(vsLines));
 }
 
 void TfrmImportConfig::stgPreviewDrawCell(TObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState)

@@ -102,6 +102,8 @@ private:
     void FreePreviewArrays();
     // The preview rows of the last successful preview, as the grid shows them.
     void FillPreviewGrid();
+    // The heading and iRowCount - 1 empty rows.
+    void ClearPreviewGrid(int iRowCount);
 
     CCSVFile* m_pCSVFile;                // the reader the preview configures
     CSpectrum* m_pTargetSpectrum;        // receives the import on OK

@@ -424,7 +424,9 @@ void TStringGrid::SetCells(int iCol, int iRow, const AnsiString& sText) {
         vRow.resize(std::max(static_cast<size_t>(iCol) + 1, std::min(static_cast<size_t>(m_iColCount), size_t(64))));
     }
     vRow[static_cast<size_t>(iCol)] = sText;
-    // Only a cell on the screen needs painting.
+    // Only a cell on the screen needs painting; a grid not on the screen paints all of it when it
+    // appears (and filling a hidden grid row by row must not measure its view for every cell).
+    if (!m_pGrid->isVisible()) return;
     if (iRow < m_iFixedRows || (iRow >= m_iTopRow && iRow <= m_iTopRow + VisibleRowCount() + 1)) {
         if (iRow == m_iEditRow && iCol == m_iEditCol && m_pEditor->isVisible() && forms::FromQt(m_pEditor->text()) != sText)
             m_pEditor->setText(forms::ToQt(sText));

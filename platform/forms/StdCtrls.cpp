@@ -32,6 +32,11 @@ int TStrings::Add(const AnsiString& s) {
     return Count() - 1;
 }
 
+void TStrings::Append(std::vector<AnsiString>&& vsLines) {
+    for (const AnsiString& s : vsLines) Add(s);
+    vsLines.clear();
+}
+
 int TStrings::IndexOf(const AnsiString& s) const {
     const int n = Count();
     for (int i = 0; i < n; ++i)
@@ -393,6 +398,20 @@ public:
         m_vPending.clear();
         endInsertRows();
     }
+    void Append(std::vector<AnsiString>&& vsLines) {
+        Flush();
+        if (vsLines.empty()) return;
+        const int iFirst = rowCount();
+        beginInsertRows(QModelIndex(), iFirst, iFirst + static_cast<int>(vsLines.size()) - 1);
+        if (m_vLines.empty()) {
+            m_vLines.swap(vsLines);
+        } else {
+            m_vLines.insert(m_vLines.end(), std::make_move_iterator(vsLines.begin()),
+                            std::make_move_iterator(vsLines.end()));
+        }
+        vsLines.clear();
+        endInsertRows();
+    }
     void Insert(int i, const AnsiString& s) {
         beginInsertRows(QModelIndex(), i, i);
         m_vLines.insert(m_vLines.begin() + i, s);
@@ -437,6 +456,7 @@ public:
         m_pModel->Flush();
         m_pModel->Insert(i, s);
     }
+    void Append(std::vector<AnsiString>&& vsLines) override { m_pModel->Append(std::move(vsLines)); }
     void Delete(int i) override {
         CheckIndex(i, Count());
         m_pModel->Flush();

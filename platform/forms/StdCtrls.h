@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/forms/Controls.h"
 
@@ -38,6 +39,9 @@ public:
     int Add(const AnsiString& s);
     // i may be Count() (append).
     virtual void Insert(int i, const AnsiString& s) = 0;
+    // Appends the lines in their order, taking them over (vsLines is left empty); a list box
+    // shows them in one step.
+    virtual void Append(std::vector<AnsiString>&& vsLines);
     virtual void Delete(int i) = 0;
     virtual void Clear() = 0;
     // The first line equal to s without regard to case; −1 when there is none.

@@ -84,8 +84,13 @@ AnsiString CFormat(const char* pcFormat, ...)
 // significant digits: value = 0.d1d2d3... * 10^iExponent.
 void Decompose(double fValue, int iDigits, std::string& sDigits, int& iExponent)
 {
+    // The digits of printf's "%.*e" (both round the exact value to nearest, ties to even),
+    // several times faster: the grids show hundreds of thousands of numbers.
     char acBuffer[64];
-    std::snprintf(acBuffer, sizeof acBuffer, "%.*e", iDigits - 1, std::fabs(fValue));
+    const std::to_chars_result oResult =
+        std::to_chars(acBuffer, acBuffer + sizeof acBuffer - 1, std::fabs(fValue), std::chars_format::scientific,
+                      iDigits - 1);
+    *oResult.ptr = '\0';
     // acBuffer: d.ddddde[+-]xx
     sDigits.clear();
     const char* p = acBuffer;
@@ -102,40 +107,57 @@ AnsiString GeneralText(double fValue, int iPrecision)
     if (fValue == 0.0) return "0";
     if (iPrecision < 1) iPrecision = 1;
     if (iPrecision > 18) iPrecision = 18;
-    std::string sDigits;
+
+    // The significant digits d1 d2 ... and the exponent of value = 0.d1d2... * 10^iExponent,
+    // assembled in place: grids show hundreds of thousands of these texts.
+    char acScientific[64];
+    const std::to_chars_result oResult =
+        std::to_chars(acScientific, acScientific + sizeof acScientific, std::fabs(fValue),
+                      std::chars_format::scientific, iPrecision - 1);
+    char acDigits[32];
+    int nDigits = 0;
+    const char* p = acScientific;
+    for (; p < oResult.ptr && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9') acDigits[nDigits++] = *p;
+    }
     int iExponent = 0;
-    Decompose(fValue, iPrecision, sDigits, iExponent);
-    while (sDigits.size() > 1 && sDigits.back() == '0') sDigits.pop_back();
+    if (p < oResult.ptr) {
+        ++p;
+        const bool bNegative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        std::from_chars(p, oResult.ptr, iExponent);
+        if (bNegative) iExponent = -iExponent;
+    }
+    iExponent += 1;
+    while (nDigits > 1 && acDigits[nDigits - 1] == '0') --nDigits;
 
     const char cSep = sys::GetDecimalSeparator();
-    AnsiString s = fValue < 0 ? "-" : "";
+    char acText[96];
+    int n = 0;
+    if (fValue < 0) acText[n++] = '-';
     if (iExponent > iPrecision || std::fabs(fValue) < 1e-5) {
         // Scientific: d.dddE[-]x
-        s += sDigits[0];
-        if (sDigits.size() > 1) {
-            s += cSep;
-            s += sDigits.substr(1);
+        acText[n++] = acDigits[0];
+        if (nDigits > 1) {
+            acText[n++] = cSep;
+            for (int i = 1; i < nDigits; ++i) acText[n++] = acDigits[i];
         }
-        s += 'E';
-        s += std::to_string(iExponent - 1);
-        return s;
+        acText[n++] = 'E';
+        n = static_cast<int>(std::to_chars(acText + n, acText + sizeof acText, iExponent - 1).ptr - acText);
+    } else if (iExponent <= 0) {
+        acText[n++] = '0';
+        acText[n++] = cSep;
+        for (int i = 0; i < -iExponent; ++i) acText[n++] = '0';
+        for (int i = 0; i < nDigits; ++i) acText[n++] = acDigits[i];
+    } else if (nDigits <= iExponent) {
+        for (int i = 0; i < nDigits; ++i) acText[n++] = acDigits[i];
+        for (int i = nDigits; i < iExponent; ++i) acText[n++] = '0';
+    } else {
+        for (int i = 0; i < iExponent; ++i) acText[n++] = acDigits[i];
+        acText[n++] = cSep;
+        for (int i = iExponent; i < nDigits; ++i) acText[n++] = acDigits[i];
     }
-    if (iExponent <= 0) {
-        s += '0';
-        s += cSep;
-        s += std::string(static_cast<size_t>(-iExponent), '0');
-        s += sDigits;
-        return s;
-    }
-    if (static_cast<int>(sDigits.size()) <= iExponent) {
-        s += sDigits;
-        s += std::string(static_cast<size_t>(iExponent) - sDigits.size(), '0');
-        return s;
-    }
-    s += sDigits.substr(0, static_cast<size_t>(iExponent));
-    s += cSep;
-    s += sDigits.substr(static_cast<size_t>(iExponent));
-    return s;
+    return AnsiString(acText, static_cast<size_t>(n));
 }
 
 AnsiString ExponentText(double fValue, int iPrecision, int iDigits)

@@ -2,7 +2,9 @@
 // limits of track bars; radio groups; focus handlers; the up-down bound to an edit; the
 // list box with many lines and several selected.
 #include <QLineEdit>
+#include <QListView>
 #include <functional>
+#include <vector>
 
 #include "FormsTestSupport.h"
 #include "foundation/UtilsClass.h"
@@ -330,6 +332,24 @@ TEST_F(ControlEvents, ListBoxHoldsManyLinesAndReportsOnlyTheUsersSelection) {
     EXPECT_EQ(lsb->Items()->Strings(11), "line 12");
     lsb->Items()->Delete(11);
     EXPECT_EQ(lsb->SelCount(), 1);
+
+    // Lines taken over at once follow the lines there, also while lines wait to be shown.
+    lsb->Items()->BeginUpdate();
+    lsb->Items()->Add("waiting");
+    std::vector<AnsiString> vsMore = {"more 0", "more 1"};
+    lsb->Items()->Append(std::move(vsMore));
+    lsb->Items()->EndUpdate();
+    EXPECT_TRUE(vsMore.empty());
+    ASSERT_EQ(lsb->Items()->Count(), 100001);
+    EXPECT_EQ(lsb->Items()->Strings(99998), "waiting");
+    EXPECT_EQ(lsb->Items()->Strings(100000), "more 1");
+    lsb->Clear();
+    std::vector<AnsiString> vsNew = {"x", "y"};
+    lsb->Items()->Append(std::move(vsNew));
+    EXPECT_EQ(lsb->Items()->Count(), 2);
+    EXPECT_EQ(lsb->Items()->Strings(1), "y");
+    EXPECT_EQ(qobject_cast<QListView*>(lsb->Handle())->model()->rowCount(), 2) << "the view shows them";
+    EXPECT_EQ(Count("click"), 2) << "taking lines over is no click";
 
     // One selection only: the item index is the selected line.
     TListBox* lsbSingle = Add<TListBox>(220, 10, 100, 100);

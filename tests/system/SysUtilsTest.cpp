@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
 
 namespace {
@@ -116,6 +118,25 @@ TEST(FloatToStr, ShortestGeneralText)
     }
     SeparatorScope comma(',');
     EXPECT_EQ(FloatToStr(52.5), "52,5");
+}
+
+// Where the general text is fixed notation, it is C's "%.15G": random values of every size
+// there, and exact halves at the sixteenth digit, which both round to the even digit.
+TEST(FloatToStr, FixedNotationHasTheDigitsOfPrintf)
+{
+    SeparatorScope scope('.');
+    std::mt19937_64 oRandom(20240611);
+    std::uniform_real_distribution<double> oExponent(-4.0, 15.0);
+    std::uniform_int_distribution<long long> oFourteenDigits(10000000000000LL, 99999999999999LL);
+    for (int i = 0; i < 20000; ++i) {
+        double fValue = std::pow(10.0, oExponent(oRandom));
+        if (i % 4 == 1) fValue = -fValue;
+        if (i % 4 == 2) fValue = static_cast<double>(oFourteenDigits(oRandom)) + 0.5;
+        if (std::fabs(fValue) < 1e-4 || std::fabs(fValue) >= 1e15) continue;
+        char acWant[64];
+        std::snprintf(acWant, sizeof acWant, "%.15G", fValue);
+        ASSERT_EQ(FloatToStr(fValue), acWant) << "value " << fValue;
+    }
 }
 
 TEST(FloatToStrF, FixedAndExponent)
