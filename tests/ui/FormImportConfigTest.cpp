@@ -574,13 +574,34 @@ TEST_F(ImportConfigTest, PreviewGridDrawsTheHeadingOnButtonFaceAndCentresTheText
     });
 }
 
+// The demonstration spectra are "pixel;intensity" lines that the first settings read; a first
+// x below 2500 counts as nanometres, so the pixel numbers come out ten times as large.
+TEST_F(ImportConfigTest, DemoSpectraReadWithTheFirstSettings)
+{
+    const std::string sFile = std::string(PROJECT_DATA_DIR) + "/demo/Star-01.txt";
+    const bool bCancelled = Import(sFile, [&](TfrmImportConfig* f) {
+        EXPECT_EQ(f->stgPreview->RowCount(), 8193);
+        EXPECT_EQ(RawLines().size(), 8192u);
+        EXPECT_EQ(RawLines()[0].substr(0, 2), "1;");
+        EXPECT_EQ(f->stgPreview->Cells(2, 1), "10");
+        EXPECT_EQ(f->stgPreview->Cells(2, 8192), "81920");
+        user::Click(f->btnOK);
+    });
+    EXPECT_FALSE(bCancelled);
+    const auto vValues = SpectrumValues();
+    ASSERT_EQ(vValues.size(), 8192u);
+    for (const auto& v : vValues) {
+        ASSERT_GT(v.second, 0.4);
+        ASSERT_LT(v.second, 1.1);
+    }
+    EXPECT_TRUE(m_vsErrors.empty());
+}
+
 TEST_F(ImportConfigTest, ScreenshotWithAPreview)
 {
-    const std::string sFile = WriteFile(
-        "lamp.txt", "# neon lamp, pixel;counts\n1;102.5\n2;98.25\n3;101\n4;135.75\n5;410.5\n6;980\n7;412.25\n8;133\n"
-                    "9;100.5\n10;99.75\n11;101.25\n12;100\n13;98.5\n14;102\n");
+    const std::string sFile = std::string(PROJECT_DATA_DIR) + "/demo/Neon-lamp.txt";
     Import(sFile, [&](TfrmImportConfig* f) {
-        user::Type(f->edLinesToSkip, "1");
+        // Pixel numbers, not nanometres.
         user::Click(f->chbNmAngstromConversion);
         Application->ProcessMessages();
         const std::string sPicture = std::string(TEST_OUTPUT_DIR) + "/ImportConfig.png";
@@ -592,6 +613,7 @@ TEST_F(ImportConfigTest, ScreenshotWithAPreview)
         std::printf("dialog picture: %s\n", sPicture.c_str());
 
         user::Click(f->rabFixedCol);
+        user::Type(f->edLinesToSkip, "2");
         Application->ProcessMessages();
         const std::string sFixed = std::string(TEST_OUTPUT_DIR) + "/ImportConfigFixedColumns.png";
         ASSERT_TRUE(f->Handle()->grab().save(QString::fromLocal8Bit(sFixed.c_str()), "PNG"));
