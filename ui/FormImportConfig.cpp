@@ -61,14 +61,6 @@ TUpDown* NewUpDown(TComponent* pOwner, TEdit* pEdit, int iMin, int iMax)
     return pUpDown;
 }
 
-// A panel stacked at the top (or the bottom) of the form, without a caption of its own.
-TPanel* NewPanel(TComponent* pOwner, TWinControl* pParent, TAlign eAlign, int iTop, int iHeight, int iTabOrder)
-{
-    TPanel* pPanel = NewPlaced<TPanel>(pOwner, pParent, 0, iTop, 407, iHeight, iTabOrder);
-    pPanel->SetAlign(eAlign);
-    return pPanel;
-}
-
 }  // namespace
 
 TfrmImportConfig::TfrmImportConfig(TComponent* AOwner)
@@ -100,7 +92,7 @@ TfrmImportConfig::~TfrmImportConfig() {}
 void TfrmImportConfig::CreateControls()
 {
     // Kind of file: lines to skip, delimiters or fixed columns, one or two columns, units.
-    pnlTop = NewPanel(this, this, alTop, 0, 81, 0);
+    pnlTop = NewAligned<TPanel>(this, this, alTop, 81);
     lblLinesToSkip = NewLabel(this, pnlTop, "Lines to skip", 16, 16);
     edLinesToSkip = NewEdit(this, pnlTop, "0", 96, 12, 41, 21, 0);
     udbLinesToSkip = NewUpDown(this, edLinesToSkip, 0, 1000);
@@ -112,7 +104,7 @@ void TfrmImportConfig::CreateControls()
     rabUseDelimiters->SetChecked(true);
 
     // Values cut at delimiter characters.
-    pnlDelimiters = NewPanel(this, this, alTop, 81, 88, 1);
+    pnlDelimiters = NewAligned<TPanel>(this, this, alTop, 88);
     chbTab = NewCaptioned<TCheckBox>(this, pnlDelimiters, "&Tabulator", 16, 10, 110, 17, 0);
     chbSemicolon = NewCaptioned<TCheckBox>(this, pnlDelimiters, "&Semicolon", 16, 34, 110, 17, 1);
     chbComma = NewCaptioned<TCheckBox>(this, pnlDelimiters, "&Comma", 16, 58, 110, 17, 2);
@@ -124,7 +116,7 @@ void TfrmImportConfig::CreateControls()
     EnableControl(false, edOthers);
 
     // Values at fixed character positions.
-    pnlFixedCol = NewPanel(this, this, alTop, 169, 88, 2);
+    pnlFixedCol = NewAligned<TPanel>(this, this, alTop, 88);
     lblStartAt1 = NewLabel(this, pnlFixedCol, "Value 1: Start at", 16, 20);
     edStartValue1 = NewEdit(this, pnlFixedCol, "0", 120, 16, 41, 21, 0);
     udbStartValue1 = NewUpDown(this, edStartValue1, 0, 1023);
@@ -140,14 +132,16 @@ void TfrmImportConfig::CreateControls()
     pnlFixedCol->Hide();
 
     // Buttons.
-    pnlBottom = NewPanel(this, this, alBottom, 507, 57, 4);
+    pnlBottom = NewAligned<TPanel>(this, this, alBottom, 57);
+    pnlBottom->SetTabOrder(4);
     btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 205, 16, 89, 25, 0);
     DrawOKGlyph(btnOK->Glyph());
     btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 302, 16, 89, 25, 1);
     DrawCancelGlyph(btnCancel->Glyph());
 
     // What would be imported, and the file as it is.
-    pnlPreview = NewPanel(this, this, alClient, 257, 250, 3);
+    pnlPreview = NewAligned<TPanel>(this, this, alClient, 0);
+    pnlPreview->SetTabOrder(3);
     lblPreview = NewLabel(this, pnlPreview, "Preview", 8, 6);
     stgPreview = NewPlaced<TStringGrid>(this, pnlPreview, 8, 22, 391, 164, 0);
     stgPreview->SetColCount(5);
