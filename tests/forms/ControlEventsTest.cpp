@@ -334,6 +334,7 @@ TEST_F(ControlEvents, ListBoxHoldsManyLinesAndReportsOnlyTheUsersSelection) {
     EXPECT_EQ(lsb->SelCount(), 1);
 
     // Lines taken over at once follow the lines there, also while lines wait to be shown.
+    const int iClicks = Count("click");
     lsb->Items()->BeginUpdate();
     lsb->Items()->Add("waiting");
     std::vector<AnsiString> vsMore = {"more 0", "more 1"};
@@ -349,7 +350,7 @@ TEST_F(ControlEvents, ListBoxHoldsManyLinesAndReportsOnlyTheUsersSelection) {
     EXPECT_EQ(lsb->Items()->Count(), 2);
     EXPECT_EQ(lsb->Items()->Strings(1), "y");
     EXPECT_EQ(qobject_cast<QListView*>(lsb->Handle())->model()->rowCount(), 2) << "the view shows them";
-    EXPECT_EQ(Count("click"), 2) << "taking lines over is no click";
+    EXPECT_EQ(Count("click"), iClicks) << "taking lines over is no click";
 
     // One selection only: the item index is the selected line.
     TListBox* lsbSingle = Add<TListBox>(220, 10, 100, 100);
