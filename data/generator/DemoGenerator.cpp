@@ -1,4 +1,4 @@
-// Writes the demonstration data of Tombasil: a neon lamp spectrum and ten spectra of a
+// Writes the demonstration data of Tombasil: a neon lamp spectrum and twelve spectra of a
 // single-lined spectroscopic binary, all on one uncalibrated pixel scale, with their
 // observation times and the truth they were made from (orbit, observer, star, and for every
 // spectrum the orbit velocity and the topocentric correction).
@@ -72,10 +72,11 @@ const double LATITUDE_DEGREES = 49.0, LATITUDE_MINUTES = 55.0;
 const double RIGHT_ASCENSION_HOURS = 19.0, RIGHT_ASCENSION_MINUTES = 30.0;
 const double DECLINATION_DEGREES = 40.0, DECLINATION_MINUTES = 15.0;
 
-// Ten nights of August and September 2023, in the evening at Ondrejov (universal time).
+// Twelve nights of August and September 2023, in the evening at Ondrejov (universal time):
+// more than ten, so that the period search has enough rows.
 const double OBSERVATION_TIMES[] = {
-    2460166.38542, 2460167.42083, 2460169.36806, 2460172.44167, 2460174.39931,
-    2460179.41597, 2460181.37500, 2460186.41250, 2460193.38194, 2460209.40208,
+    2460166.38542, 2460167.42083, 2460169.36806, 2460172.44167, 2460174.39931, 2460179.41597,
+    2460181.37500, 2460186.41250, 2460193.38194, 2460196.40139, 2460201.38819, 2460209.40208,
 };
 
 const uint64_t SEED = 20230810;

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, DemoCalibrationTest, ::testing::Values(1.0, 10.
 TEST_F(DemoDataTest, HalphaInTheCalibratedSpectraGivesTheOrbitVelocity)
 {
     const SDemoTruth oTruth = ReadTruth();
-    ASSERT_EQ(oTruth.vSpectra.size(), 10u);
+    ASSERT_EQ(oTruth.vSpectra.size(), 12u);
     CCalibration oCalibration;
     CalibrateWithTheLamp(1.0, oCalibration);
 
@@ -232,7 +232,7 @@ TEST(DemoGenerator, WritesTheFilesKeptInTheRepository)
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     std::vector<std::string> vsFiles = {"Neon-lamp.txt", "ObservationTimes.txt", "DemoBinary.txt"};
-    for (int i = 1; i <= 10; ++i) vsFiles.push_back("Star-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+    for (int i = 1; i <= 12; ++i) vsFiles.push_back("Star-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
     for (const std::string& sFile : vsFiles) {
         const std::string sWritten = fnRead(sFolder + "/" + sFile);
         EXPECT_FALSE(sWritten.empty()) << sFile;
