@@ -69,15 +69,15 @@ TfrmCalibration::TfrmCalibration(TComponent* AOwner)
 
 void TfrmCalibration::CreateControls()
 {
-    pnlBottom = NewPlaced<TPanel>(this, this, 0, 290, 317, 57, 1);
-    pnlBottom->SetAlign(alBottom);
+    pnlBottom = NewAligned<TPanel>(this, this, alBottom, 57);
+    pnlBottom->SetTabOrder(1);
     btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 55, 16, 97, 25, 0);
     DrawOKGlyph(btnOK->Glyph());
     btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 164, 16, 97, 25, 1);
     DrawCancelGlyph(btnCancel->Glyph());
 
-    pnlTop = NewPlaced<TPanel>(this, this, 0, 0, 317, 290, 0);
-    pnlTop->SetAlign(alClient);
+    pnlTop = NewAligned<TPanel>(this, this, alClient, 0);
+    pnlTop->SetTabOrder(0);
 
     // The method across the top, the order beside the polynomial.
     rabSamplingPointCalibration =

@@ -24,17 +24,16 @@ TfrmInertialLineSelect::TfrmInertialLineSelect(TComponent* AOwner)
 
 void TfrmInertialLineSelect::CreateControls()
 {
-    pnlBottom = NewPlaced<TPanel>(this, this, 0, 217, 295, 58, 1);
-    pnlBottom->SetAlign(alBottom);
+    pnlBottom = NewAligned<TPanel>(this, this, alBottom, 58);
+    pnlBottom->SetTabOrder(1);
     btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 44, 16, 97, 25, 0);
     DrawOKGlyph(btkOK->Glyph());
     btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 154, 16, 97, 25, 1);
     DrawCancelGlyph(btnCancel->Glyph());
 
-    pnlClient = NewPlaced<TPanel>(this, this, 0, 0, 295, 217, 0);
-    pnlClient->SetAlign(alClient);
-    stgInertialLines = NewPlaced<TStringGrid>(this, pnlClient, 0, 0, 295, 217, 0);
-    stgInertialLines->SetAlign(alClient);
+    pnlClient = NewAligned<TPanel>(this, this, alClient, 0);
+    pnlClient->SetTabOrder(0);
+    stgInertialLines = NewAligned<TStringGrid>(this, pnlClient, alClient, 0);
     stgInertialLines->SetColCount(3);
     stgInertialLines->SetFixedCols(0);
     stgInertialLines->SetDefaultRowHeight(16);
