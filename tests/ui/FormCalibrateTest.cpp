@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "DialogTestSupport.h"
+#include "OwnSettingsFileTest.h"
 #include "analysis/CalibrationClass.h"
 #include "analysis/SpectrumClass.h"
 #include "ui/FormCalibrate.h"
@@ -17,11 +17,11 @@ namespace {
 
 const long SAMPLES = 200;
 
-class CalibrationTest : public DialogTest {
+class CalibrationTest : public OwnSettingsFileTest {
 protected:
     void SetUp() override
     {
-        DialogTest::SetUp();
+        OwnSettingsFileTest::SetUp();
         m_pMain = new TfrmMain(nullptr);
         frmMain = m_pMain;
         m_pDialog = new TfrmCalibration(nullptr);
@@ -42,7 +42,7 @@ protected:
         delete m_pSpectrum;
         frmMain = nullptr;
         delete m_pMain;
-        DialogTest::TearDown();
+        OwnSettingsFileTest::TearDown();
     }
 
     static double Scale(double fX) { return 5800.0 + 1.5 * fX + 0.001 * fX * fX; }
@@ -51,7 +51,7 @@ protected:
     void Use(const std::function<void(TfrmCalibration*)>& fnPlay)
     {
         m_pDialog->SetData(&m_oCalibration, m_pSpectrum);
-        PlayModal(m_pDialog, [&fnPlay](TForm* p) { fnPlay(static_cast<TfrmCalibration*>(p)); });
+        Play(m_pDialog, [this, &fnPlay]() { fnPlay(m_pDialog); });
     }
 
     std::vector<double> Wavelengths() const
@@ -138,7 +138,7 @@ TEST_F(CalibrationTest, FirstShowingListsThePointsAndTakesTheDefaultMethod)
         EXPECT_EQ(g->Cells(1, 2), "5910.3100625") << "70.25 on the lamp's scale, shortest form";
     });
     EXPECT_EQ(Wavelengths(), m_vfPixels) << "closing without OK and without a calibration changes nothing";
-    EXPECT_FALSE(IniFileExists());
+    EXPECT_FALSE(IniExists());
 }
 
 TEST_F(CalibrationTest, EachCalibrationStartsFromTheValuesOfTheOpeningAndCancelRestoresThemExactly)
@@ -174,7 +174,7 @@ TEST_F(CalibrationTest, EachCalibrationStartsFromTheValuesOfTheOpeningAndCancelR
     EXPECT_NE(sDeviation1, sDeviation2);
     EXPECT_EQ(sDeviation2, "   0.00000") << "order 2 fits the curved scale";
     EXPECT_EQ(sMaximum2, "   0.00000");
-    EXPECT_FALSE(IniFileExists()) << "Cancel stores nothing";
+    EXPECT_FALSE(IniExists()) << "Cancel stores nothing";
 }
 
 TEST_F(CalibrationTest, OKKeepsTheLastCalibrationAndStoresTheMethod)
@@ -335,6 +335,6 @@ TEST_F(CalibrationTest, ScreenshotAsShown)
         SelectPolynomial(d, "3");
         user::Click(d->btnCalibrate);
         user::ClickCell(d->stgSamplingPoints, 0, 2);
-        SaveScreenshot(d, "Calibration");
+        SavePicture(d, "FormCalibrate.png");
     });
 }

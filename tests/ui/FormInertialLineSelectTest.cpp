@@ -2,18 +2,21 @@
 // reference lines, and the row the caller gets after OK, Cancel or the close box.
 #include <gtest/gtest.h>
 
-#include "DialogTestSupport.h"
+#include <fstream>
+#include <string>
+
+#include "OwnSettingsFileTest.h"
 #include "analysis/CalibrationClass.h"
 #include "analysis/InertialLinesClass.h"
 #include "ui/FormInertialLineSelect.h"
 
 namespace {
 
-class LineSelectTest : public DialogTest {
+class LineSelectTest : public OwnSettingsFileTest {
 protected:
     void SetUp() override
     {
-        DialogTest::SetUp();
+        OwnSettingsFileTest::SetUp();
         m_pDialog = new TfrmInertialLineSelect(nullptr);
         ASSERT_TRUE(m_oLaboratory.LoadInertialLines(
             WriteFile("Lines.txt", "Ha;6562.817\nHe I 6678;6678.15\nNa D2;5889.95\n").c_str()));
@@ -23,13 +26,21 @@ protected:
     void TearDown() override
     {
         delete m_pDialog;
-        DialogTest::TearDown();
+        OwnSettingsFileTest::TearDown();
+    }
+
+    // A line-list file of this test's own, beside its settings file.
+    std::string WriteFile(const char* pcName, const char* pcText) const
+    {
+        const std::string sPath = m_sIniFile + "-" + pcName;
+        std::ofstream(sPath, std::ios::binary) << pcText;
+        return sPath;
     }
 
     // One showing played by fnPlay; answers GetSelectedRow.
     long Show(const std::function<void(TfrmInertialLineSelect*)>& fnPlay)
     {
-        PlayModal(m_pDialog, [&fnPlay](TForm* p) { fnPlay(static_cast<TfrmInertialLineSelect*>(p)); });
+        Play(m_pDialog, [this, &fnPlay]() { fnPlay(m_pDialog); });
         return m_pDialog->GetSelectedRow();
     }
 
@@ -146,8 +157,8 @@ TEST_F(LineSelectTest, ScreenshotAsShown)
     CInertialLines oLines;
     ASSERT_TRUE(oLines.LoadInertialLines(PROJECT_DATA_DIR "/LinesX.txt"));
     m_pDialog->SetInertialLines(&oLines);
-    Show([this](TfrmInertialLineSelect* d) {
+    Show([](TfrmInertialLineSelect* d) {
         user::ClickCell(d->stgInertialLines, 0, 3);
-        SaveScreenshot(d, "InertialLineSelect");
+        SavePicture(d, "FormInertialLineSelect.png");
     });
 }

@@ -3,18 +3,18 @@
 // the result of OK, Cancel and the close box, and fields that are no numbers.
 #include <gtest/gtest.h>
 
-#include "DialogTestSupport.h"
+#include "OwnSettingsFileTest.h"
 #include "foundation/astronomy/JulianDateClass.h"
 #include "ui/FormTimeStamp.h"
 
 namespace {
 
-class TimeStampTest : public DialogTest {
+class TimeStampTest : public OwnSettingsFileTest {
 protected:
     void TearDown() override
     {
         delete m_pDialog;
-        DialogTest::TearDown();
+        OwnSettingsFileTest::TearDown();
     }
 
     // The dialog as the program builds it at start-up (after the settings are in place).
@@ -27,7 +27,7 @@ protected:
     // One showing played by fnPlay; answers GetJulianDate's result and date (NaN untouched).
     bool Show(const std::function<void(TfrmTimeStamp*)>& fnPlay, double& fJulianDate)
     {
-        PlayModal(m_pDialog, [&fnPlay](TForm* p) { fnPlay(static_cast<TfrmTimeStamp*>(p)); });
+        Play(m_pDialog, [this, &fnPlay]() { fnPlay(m_pDialog); });
         return m_pDialog->GetJulianDate(fJulianDate);
     }
 
@@ -93,7 +93,7 @@ TEST_F(TimeStampTest, FirstShowingWithoutSettingsOffersTodayInMETInTheCivilMode)
     EXPECT_TRUE(bChecked);
     EXPECT_FALSE(f->GetJulianDate(fJulianDate)) << "closed by the close box";
     EXPECT_EQ(fJulianDate, -1) << "the out-parameter is left alone";
-    EXPECT_FALSE(IniFileExists()) << "only OK writes the settings";
+    EXPECT_FALSE(IniExists()) << "only OK writes the settings";
 }
 
 TEST_F(TimeStampTest, ACivilDateInMETGivesItsJulianDateInUniversalTime)
@@ -304,7 +304,7 @@ TEST_F(TimeStampTest, AFieldThatIsNoNumberKeepsTheDialogOpenAndStoresNothing)
             },
             fJulianDate));
         EXPECT_EQ(fJulianDate, -1);
-        EXPECT_FALSE(IniFileExists());
+        EXPECT_FALSE(IniExists());
     }
 }
 
@@ -321,5 +321,5 @@ TEST_F(TimeStampTest, ScreenshotAsShown)
         },
         fJulianDate));
     // Shown again: the Julian date of last time fills its edit.
-    Show([&](TfrmTimeStamp* d) { SaveScreenshot(d, "TimeStamp"); }, fJulianDate);
+    Show([&](TfrmTimeStamp* d) { SavePicture(d, "FormTimeStamp.png"); }, fJulianDate);
 }
