@@ -288,9 +288,6 @@ public:
     COrbitalElements& OrbitalElements() { return m_oOrbitalElements; }
     const SOrbitalElements& ElementValues() const { return m_oElementValues; }
 
-    // The plot of the active spectrum (the calibration dialog redraws on it).
-    TImageControl* imgPlot = nullptr;
-
 private:
     friend struct TfrmMainProbe;
 

@@ -21,9 +21,11 @@ class CalibrationTest : public OwnSettingsFileTest {
 protected:
     void SetUp() override
     {
-        OwnSettingsFileTest::SetUp();
+        // The main window installs itself as the exception handler; the test's own comes after.
+        Application->Initialize();
         m_pMain = new TfrmMain(nullptr);
         frmMain = m_pMain;
+        OwnSettingsFileTest::SetUp();
         m_pDialog = new TfrmCalibration(nullptr);
         m_pSpectrum = new CSpectrum(&m_oImage);
         // Pixel positions, with a fraction, so that "exactly restored" means something.
