@@ -342,7 +342,9 @@ private:
 
     // Table area (FormMainTable.cpp).
     void UpdateMatrixGrid();
-    void EnsureCoordinates();
+    // Asks for missing target coordinates and takes missing observer coordinates from the
+    // INI file; false when the target's coordinates are still not set.
+    bool EnsureCoordinates();
     // Offers to save an unsaved table. False when the observer chose to save and the save
     // was cancelled or failed: the caller then keeps the table.
     bool AskToSaveMatrix();

@@ -1,0 +1,407 @@
+// The table commands of the main window: adding the active spectrum's lines with the time and
+// coordinate questions, the grid, deleting, closing the project, opening, saving, dumping and
+// exporting, and the questions that keep an unsaved table.
+#include <QPixmap>
+#include <QWidget>
+
+#include "MainWindowSupport.h"
+#include "ui/FormObjectCoordinates.h"
+#include "ui/FormSettings.h"
+
+namespace {
+
+class MainWindowTable : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        frmObjectCoordinates = new TfrmObjectCoordinates(nullptr);
+        frmSettings = new TfrmSettings(nullptr);
+        // The coordinates dialog: OK with the queued right ascension, or Cancel.
+        Application->SetModalPlayer([this](TForm* pForm) {
+            m_vsModal.push_back(pForm->Caption());
+            if (pForm == frmImportConfig) {
+                user::Click(frmImportConfig->btnOK);
+            } else if (pForm == frmObjectCoordinates) {
+                const bool bOK = !m_qbCoordinatesOK.empty() && m_qbCoordinatesOK.front();
+                if (!m_qbCoordinatesOK.empty()) m_qbCoordinatesOK.pop_front();
+                if (!bOK) {
+                    user::Click(frmObjectCoordinates->btnCancel);
+                    return;
+                }
+                frmObjectCoordinates->edRightAscensionHours->SetText("5");
+                frmObjectCoordinates->edRightAscensionMinutes->SetText("30");
+                frmObjectCoordinates->edDeclinationDegrees->SetText("20");
+                frmObjectCoordinates->edDeclinationMinutes->SetText("0");
+                user::Click(frmObjectCoordinates->btkOK);
+            }
+        });
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        delete frmObjectCoordinates;
+        frmObjectCoordinates = nullptr;
+        delete frmSettings;
+        frmSettings = nullptr;
+    }
+
+    static double JulianDate(int iYear, int iMonth, double fDay, double fHours, double fMinutes)
+    {
+        return static_cast<double>(CJulianDate().CalendarToJulianDate(iYear, iMonth, fDay, fHours, fMinutes));
+    }
+
+    // A spectrum with absorption lines near the laboratory lines 3, 7 and 12 (He I 4026,
+    // H-gamma, He II 4686), opened, its lines found and identified; fJulianDate 0 gives no time.
+    CSpectrum* OpenIdentifiedSpectrum(const std::string& sName, double fJulianDate, double fShift = 0.5)
+    {
+        // Spectra of different lengths: the table tells spectra apart by their intensity sums.
+        OpenSpectrum(WriteSpectrum(sName, 7000 + 10 * m_iSpectra++, 4000.0, 0.1,
+                                   {4026.19 + fShift, 4340.47 + fShift, 4685.68 + fShift}));
+        CSpectrum* p = TfrmMainProbe::ActiveSpectrum(frmMain);
+        EXPECT_NE(p, nullptr);
+        if (p == nullptr) return nullptr;
+        p->FindSpectralLines(20, 0.2);
+        EXPECT_EQ(p->GetSpectralLineCount(), 3);
+        CMatrix& oMatrix = TfrmMainProbe::Matrix(frmMain);
+        const long alKeys[] = {3, 7, 12};
+        for (long i = 0; i < p->GetSpectralLineCount() && i < 3; ++i) {
+            double fWavelength = 0.0;
+            char acName[64] = {};
+            oMatrix.GetSpectralLine(alKeys[i], fWavelength, acName);
+            p->SetSpectralLineIdentification(i, alKeys[i], fWavelength, acName);
+        }
+        if (fJulianDate != 0.0) p->SetObservationTime(fJulianDate);
+        return p;
+    }
+
+    void SetCoordinates()
+    {
+        CMatrix& oMatrix = TfrmMainProbe::Matrix(frmMain);
+        oMatrix.SetObjectCoordinates(5.0, 30.0, 20.0, 0.0);
+        oMatrix.SetGeographicCoordinates(9.0, 0.0, 52.0, 0.0);
+    }
+
+    long Rows() const
+    {
+        long lRows = 0, lColumns = 0;
+        TfrmMainProbe::Matrix(frmMain).GetDimension(lRows, lColumns);
+        return lRows;
+    }
+
+    static std::string ReadFile(const std::string& sPath)
+    {
+        std::ifstream oIn(sPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+    }
+
+    bool HasMessage(const AnsiString& sCaption) const
+    {
+        for (const SMessage& m : m_vMessages)
+            if (m.sCaption == sCaption) return true;
+        return false;
+    }
+
+    std::deque<bool> m_qbCoordinatesOK;
+    int m_iSpectra = 0;
+};
+
+TEST_F(MainWindowTable, AnEmptyTableShowsThreeBlankRowsOfTwoColumnsAndTheDeletesChangeNothing)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    user::Choose(f->mniClearMatrix);
+    for (TMenuItem* p : {f->mniClearSingleRow, f->Clearsinglecolumn1, f->mniClearSingleCell}) {
+        f->stgMatrix->SetCol(1);
+        f->stgMatrix->SetRow(2);
+        user::Choose(p);
+        EXPECT_EQ(f->stgMatrix->RowCount(), 3);
+        EXPECT_EQ(f->stgMatrix->ColCount(), 2);
+        for (int c = 0; c < 2; ++c)
+            for (int r = 0; r < 3; ++r) EXPECT_EQ(f->stgMatrix->Cells(c, r), "") << c << "," << r;
+    }
+    EXPECT_TRUE(TfrmMainProbe::Matrix(f).IsSaved());
+    EXPECT_TRUE(m_vMessages.empty());
+}
+
+TEST_F(MainWindowTable, AMeasurementShowsItsDateAndOneColumnPerUsedKeyAndTheDeletesFollowTheGrid)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(f->stgMatrix->RowCount(), 3);
+    ASSERT_EQ(f->stgMatrix->ColCount(), 4);
+    EXPECT_EQ(f->stgMatrix->Cells(0, 2), "14. 3.2006 21:05");
+    const char* apcNames[] = {"He I 4026", "H-gamma", "He II 4686"};
+    const char* apcWavelengths[] = {"4026.19", "4340.47", "4685.68"};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(f->stgMatrix->Cells(k + 1, 0), apcNames[k]);
+        EXPECT_EQ(f->stgMatrix->Cells(k + 1, 1), apcWavelengths[k]);
+        EXPECT_FALSE(f->stgMatrix->Cells(k + 1, 2).empty());
+    }
+    EXPECT_FALSE(TfrmMainProbe::Matrix(f).IsSaved());
+
+    // A second spectrum one day later; its cell of H-gamma cleared, then the He I column.
+    OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 15, 21, 59.7));
+    user::Click(f->btnAddMeasurement);
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(f->stgMatrix->Cells(0, 3), "15. 3.2006 21:60") << "minutes of 59.5 or more show as 60";
+    f->stgMatrix->SetRow(3);
+    f->stgMatrix->SetCol(2);
+    user::Choose(f->mniClearSingleCell);
+    EXPECT_EQ(f->stgMatrix->Cells(2, 3), "");
+    EXPECT_FALSE(f->stgMatrix->Cells(2, 2).empty());
+    f->stgMatrix->SetCol(1);
+    user::Choose(f->mniRemoveSingleColumn);
+    EXPECT_EQ(f->stgMatrix->ColCount(), 3);
+    EXPECT_EQ(f->stgMatrix->Cells(1, 0), "H-gamma");
+    f->stgMatrix->SetRow(2);
+    user::Choose(f->mniRemoveEvaluation);
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(f->stgMatrix->Cells(0, 2), "15. 3.2006 21:60");
+    EXPECT_EQ(f->stgMatrix->RowCount(), 3);
+}
+
+TEST_F(MainWindowTable, WithoutATimeOrWithTheCoordinatesDeclinedNothingIsAdded)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    OpenIdentifiedSpectrum("a.txt", 0.0);
+    m_qiAnswers = {IDCANCEL, IDOK};  // the time question cancelled, then answered OK
+    user::Click(f->btnAddMeasurement);
+    user::Click(f->btnAddMeasurement);
+    ASSERT_EQ(m_vMessages.size(), 2u);
+    EXPECT_EQ(m_vMessages[0].sText, "Please specify date and time before evaluating!");
+    EXPECT_EQ(m_vMessages[0].sCaption, "No time stamp specified!");
+    EXPECT_EQ(m_vMessages[0].iFlags, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    EXPECT_EQ(Rows(), 0) << "no time after the time dialog either";
+
+    // With a time: the coordinates question cancelled, then the dialog cancelled: the table
+    // stays empty and saved; then the dialog's OK adds the row with the INI's observer place.
+    TfrmMainProbe::ActiveSpectrum(f)->SetObservationTime(JulianDate(2006, 3, 14, 21, 5));
+    Ini().WriteFloat("GeographicCoordinates", "LongDeg", 13.0);
+    m_vMessages.clear();
+    m_qiAnswers = {IDCANCEL, IDOK, IDOK};
+    m_qbCoordinatesOK = {false, true};
+    user::Click(f->btnAddMeasurement);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sText, "Please specify object coordinates before evaluating!");
+    EXPECT_EQ(m_vMessages[0].sCaption, "No object coordinates specified!");
+    user::Click(f->btnAddMeasurement);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(TfrmMainProbe::Matrix(f).IsSaved());
+    EXPECT_FALSE(TfrmMainProbe::Matrix(f).AreGeographicCoordinatesSet());
+    user::Click(f->btnAddMeasurement);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_TRUE(TfrmMainProbe::Matrix(f).AreGeographicCoordinatesSet());
+    CRadialVelocity oExpected;
+    oExpected.SetObjectCoordinates(5.0, 30.0, 20.0, 0.0);
+    oExpected.SetGeographicCoordinates(13.0, 0.0, 52.0, 0.0);
+    const long double fJulianDate = JulianDate(2006, 3, 14, 21, 5);
+    EXPECT_EQ(TfrmMainProbe::Matrix(f).CorrectRadialVelocity(0.0L, fJulianDate),
+              oExpected.CorrectRadialVelocity(0.0L, fJulianDate))
+        << "the dialog's target and the INI's observer place";
+}
+
+TEST_F(MainWindowTable, ASavedTableReopensByteIdenticallyAndOpeningAsksForAnUnsavedOne)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 16, 2, 30), 1.5);
+    user::Choose(f->mniAddToMatrix);
+    const std::string sFirst = m_sFolder + "/first.mtx", sSecond = m_sFolder + "/second.mtx";
+    m_qsFiles = {AnsiString(sFirst)};
+    user::Choose(f->mniSaveMatrix);
+    EXPECT_TRUE(TfrmMainProbe::Matrix(f).IsSaved());
+    EXPECT_EQ(Ini().ReadString("Paths", "MatrixPath", ""), m_sFolder);
+    const std::vector<AnsiString> vsCells = [&] {
+        std::vector<AnsiString> v;
+        for (int r = 0; r < f->stgMatrix->RowCount(); ++r)
+            for (int c = 0; c < f->stgMatrix->ColCount(); ++c) v.push_back(f->stgMatrix->Cells(c, r));
+        return v;
+    }();
+
+    user::Choose(f->mniClearMatrix);
+    EXPECT_TRUE(m_vMessages.empty()) << "a saved table is cleared without a question";
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(f->lsbSpectra->Items()->Count(), 0) << "closing the project unloads the spectra";
+    EXPECT_TRUE(TfrmMainProbe::Matrix(f).AreObjectCoordinatesSet()) << "the coordinates stay";
+
+    m_qsFiles = {AnsiString(sFirst)};
+    user::Choose(f->mniLoadMatrix);
+    EXPECT_EQ(m_vDialogs.back().sTitle, "Load matrix");
+    ASSERT_EQ(Rows(), 2);
+    std::vector<AnsiString> vsReopened;
+    for (int r = 0; r < f->stgMatrix->RowCount(); ++r)
+        for (int c = 0; c < f->stgMatrix->ColCount(); ++c) vsReopened.push_back(f->stgMatrix->Cells(c, r));
+    EXPECT_EQ(vsReopened, vsCells);
+    m_qsFiles = {AnsiString(sSecond)};
+    user::Choose(f->mniSaveMatrix);
+    EXPECT_EQ(ReadFile(sSecond), ReadFile(sFirst));
+
+    // An unsaved table before "Open project": No discards it, Yes with a cancelled save
+    // keeps it and opens nothing.
+    f->stgMatrix->SetRow(2);
+    user::Choose(f->mniClearSingleRow);
+    ASSERT_EQ(Rows(), 1);
+    m_vMessages.clear();
+    m_vDialogs.clear();
+    m_qiAnswers = {IDYES};
+    m_qsFiles = {""};
+    user::Choose(f->mniLoadMatrix);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sText, "Safe changes in RV evaluation?");
+    ASSERT_EQ(m_vDialogs.size(), 1u) << "only the save dialog";
+    EXPECT_EQ(m_vDialogs[0].sTitle, "Save matrix");
+    EXPECT_EQ(Rows(), 1);
+    m_qiAnswers = {IDNO};
+    m_qsFiles = {AnsiString(sFirst)};
+    user::Choose(f->mniLoadMatrix);
+    EXPECT_EQ(Rows(), 2);
+}
+
+TEST_F(MainWindowTable, ASaveThatIsCancelledOrFailsKeepsTheTableAtCloseAndTheFailureIsReported)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    Ini().WriteString("Paths", "MatrixPath", "/old/folder");
+    const AnsiString sBad = m_sFolder + "/missing/x.mtx";
+
+    m_qiAnswers = {IDYES, IDYES, IDOK};
+    m_qsFiles = {"", sBad};
+    user::Choose(f->mniClearMatrix);  // save dialog cancelled
+    EXPECT_EQ(Rows(), 1);
+    user::Choose(f->CleartableofRV1);  // the save fails
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(f->lsbSpectra->Items()->Count(), 1);
+    ASSERT_EQ(m_vMessages.size(), 3u);
+    EXPECT_EQ(m_vMessages[2].sCaption, "Error!");
+    EXPECT_NE(m_vMessages[2].sText.find(sBad.c_str()), std::string::npos);
+    EXPECT_FALSE(TfrmMainProbe::Matrix(f).IsSaved());
+    EXPECT_EQ(Ini().ReadString("Paths", "MatrixPath", ""), "/old/folder");
+
+    // The failed dump and results export are reported too and keep their INI paths.
+    Ini().WriteString("Paths", "MatrixDumpPath", "/old/dump");
+    Ini().WriteString("Paths", "ExportPath", "/old/export.txt");
+    m_vMessages.clear();
+    m_qsFiles = {sBad, sBad};
+    user::Choose(f->mniDumpMatrix);
+    user::Choose(f->mniExportResults);
+    ASSERT_EQ(m_vMessages.size(), 2u);
+    for (const SMessage& m : m_vMessages) {
+        EXPECT_EQ(m.sCaption, "Error!");
+        EXPECT_NE(m.sText.find(sBad.c_str()), std::string::npos);
+    }
+    EXPECT_EQ(Ini().ReadString("Paths", "MatrixDumpPath", ""), "/old/dump");
+    EXPECT_EQ(Ini().ReadString("Paths", "ExportPath", ""), "/old/export.txt");
+
+    // No: the table goes.
+    m_qiAnswers = {IDNO};
+    user::Choose(f->mniClearMatrix2);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f), nullptr);
+}
+
+TEST_F(MainWindowTable, DumpAndExportWriteTheirFilesAndTheExportNeedsTheTargetsCoordinates)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    TfrmMainProbe::Matrix(f).SetGeographicCoordinates(9.0, 0.0, 52.0, 0.0);
+    m_qiAnswers = {IDOK};
+    m_qbCoordinatesOK = {true};
+    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    ASSERT_EQ(Rows(), 1);
+    const std::string sDump = m_sFolder + "/dump.txt", sExport = m_sFolder + "/rv.txt";
+    m_qsFiles = {AnsiString(sDump), AnsiString(sExport)};
+    user::Choose(f->mniDumpMatrix);
+    user::Choose(f->mniExportResults);
+    EXPECT_FALSE(ReadFile(sDump).empty());
+    EXPECT_FALSE(ReadFile(sExport).empty());
+    EXPECT_EQ(Ini().ReadString("Paths", "MatrixDumpPath", ""), m_sFolder);
+    EXPECT_EQ(Ini().ReadString("Paths", "ExportPath", ""), sExport);
+    EXPECT_EQ(m_vDialogs.back().sTitle, "Export matrix");
+
+    // A project without target coordinates: declining the question exports nothing.
+    CMatrix oOther;
+    oOther.AddMeasurement(TfrmMainProbe::ActiveSpectrum(f));
+    ASSERT_TRUE(oOther.SaveMatrix((m_sFolder + "/bare.mtx").c_str()));
+    m_qsFiles = {AnsiString(m_sFolder + "/bare.mtx")};
+    user::Choose(f->mniLoadMatrix);
+    ASSERT_FALSE(TfrmMainProbe::Matrix(f).AreObjectCoordinatesSet());
+    m_vDialogs.clear();
+    m_qiAnswers = {IDCANCEL};
+    user::Choose(f->mniExportResults);
+    EXPECT_TRUE(m_vDialogs.empty()) << "no file dialog";
+}
+
+TEST_F(MainWindowTable, ANewLinesFileOnASavedTableAsksNothingAndEmptiesTheTable)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    m_qsFiles = {AnsiString(m_sFolder + "/t.mtx"), ""};
+    user::Choose(f->mniSaveMatrix);
+    m_vMessages.clear();
+    const long lLines = TfrmMainProbe::Matrix(f).GetNumberSpectralLines();
+    user::Choose(f->mniLoadInertialLineData);  // its file dialog cancelled
+    EXPECT_TRUE(m_vMessages.empty());
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(f->stgMatrix->RowCount(), 3);
+    EXPECT_EQ(f->stgMatrix->Cells(0, 2), "");
+    EXPECT_EQ(TfrmMainProbe::Matrix(f).GetNumberSpectralLines(), lLines) << "the old list stays";
+}
+
+TEST_F(MainWindowTable, RemovingTheActiveSpectrumFromTheTableUnloadsTheSelectedSpectra)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 15, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    OpenIdentifiedSpectrum("c.txt", JulianDate(2006, 3, 16, 21, 5));
+    CSpectrum* pB = TfrmMainProbe::Spectrum(f, 1);
+    f->lsbSpectra->SetItemIndex(1);
+    f->lsbSpectra->SetSelected(1, true);
+    f->lsbSpectraClick(f->lsbSpectra);
+    ASSERT_EQ(TfrmMainProbe::ActiveSpectrum(f), pB);
+    f->lsbSpectra->SetSelected(2, true);
+    user::Choose(f->mniRemoveFromMatrix);
+    EXPECT_EQ(Rows(), 1);
+    ASSERT_EQ(f->lsbSpectra->Items()->Count(), 1);
+    EXPECT_EQ(f->lsbSpectra->Items()->Strings(0), "a.txt");
+    EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f), TfrmMainProbe::Spectrum(f, 0));
+}
+
+TEST_F(MainWindowTable, TheTablePageWithAFewRows)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    const char* apcNames[] = {"a.txt", "b.txt", "c.txt", "d.txt"};
+    for (int i = 0; i < 4; ++i) {
+        OpenIdentifiedSpectrum(apcNames[i], JulianDate(2006, 3, 14 + i, 21, 5 + 7 * i), 0.3 * i);
+        user::Choose(f->mniAddToMatrix);
+    }
+    ASSERT_EQ(Rows(), 4);
+    f->pgcMisc->SetActivePage(f->tbsMatrix);
+    const QPixmap oPicture = f->Handle()->grab();
+    ASSERT_FALSE(oPicture.isNull());
+    ASSERT_TRUE(oPicture.save(QString::fromLocal8Bit((std::string(TEST_OUTPUT_DIR) + "/MainWindow-Table.png").c_str()),
+                              "PNG"));
+}
+
+}  // namespace
