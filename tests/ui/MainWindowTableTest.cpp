@@ -386,6 +386,25 @@ TEST_F(MainWindowTable, RemovingTheActiveSpectrumFromTheTableUnloadsTheSelectedS
     EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f), TfrmMainProbe::Spectrum(f, 0));
 }
 
+TEST_F(MainWindowTable, TheObserverCoordinatesCommandTakesThePlaceFromTheSettingsFile)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    Ini().WriteFloat("GeographicCoordinates", "LongDeg", -70.0);
+    Ini().WriteFloat("GeographicCoordinates", "LatDeg", -30.0);
+    TfrmMainProbe::Matrix(f).SetObjectCoordinates(5.0, 30.0, 20.0, 0.0);
+    user::Choose(f->mniObserverCoordinates);
+    ASSERT_FALSE(m_vsModal.empty());
+    EXPECT_EQ(m_vsModal.back(), frmSettings->Caption());
+    EXPECT_TRUE(TfrmMainProbe::Matrix(f).AreGeographicCoordinatesSet());
+    CRadialVelocity oExpected;
+    oExpected.SetObjectCoordinates(5.0, 30.0, 20.0, 0.0);
+    oExpected.SetGeographicCoordinates(-70.0, 0.0, -30.0, 0.0);
+    const long double fJulianDate = JulianDate(2006, 3, 14, 21, 5);
+    EXPECT_EQ(TfrmMainProbe::Matrix(f).CorrectRadialVelocity(0.0L, fJulianDate),
+              oExpected.CorrectRadialVelocity(0.0L, fJulianDate));
+}
+
 TEST_F(MainWindowTable, TheTablePageWithAFewRows)
 {
     ProvideLineLists();
