@@ -7,6 +7,7 @@
 #include "MainWindowSupport.h"
 #include "ui/FormObjectCoordinates.h"
 #include "ui/FormSettings.h"
+#include "ui/FormTimeStamp.h"
 
 namespace {
 
@@ -17,11 +18,14 @@ protected:
         MainWindowTest::SetUp();
         frmObjectCoordinates = new TfrmObjectCoordinates(nullptr);
         frmSettings = new TfrmSettings(nullptr);
+        frmTimeStamp = new TfrmTimeStamp(nullptr);
         // The coordinates dialog: OK with the queued right ascension, or Cancel.
         Application->SetModalPlayer([this](TForm* pForm) {
             m_vsModal.push_back(pForm->Caption());
             if (pForm == frmImportConfig) {
                 user::Click(frmImportConfig->btnOK);
+            } else if (pForm == frmTimeStamp) {
+                user::Click(frmTimeStamp->btnCancel);  // closed without a time
             } else if (pForm == frmObjectCoordinates) {
                 const bool bOK = !m_qbCoordinatesOK.empty() && m_qbCoordinatesOK.front();
                 if (!m_qbCoordinatesOK.empty()) m_qbCoordinatesOK.pop_front();
@@ -44,6 +48,8 @@ protected:
         frmObjectCoordinates = nullptr;
         delete frmSettings;
         frmSettings = nullptr;
+        delete frmTimeStamp;
+        frmTimeStamp = nullptr;
     }
 
     static double JulianDate(int iYear, int iMonth, double fDay, double fHours, double fMinutes)
