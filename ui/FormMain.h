@@ -337,8 +337,12 @@ private:
     // A failed print or bitmap save is told with its reason.
     void ShowChartError(const AnsiString& sWhat, const Exception& e);
 
-    // Line area.
+    // Line area (FormMainLines.cpp).
     void UpdateSpectralLineList();
+    // The search width and sensitivity from the sliders; false when a slider's range is empty.
+    bool GetSearchParameters(long& lWidth, double& fSensitivity) const;
+    // The fit level m_fLevel on the active spectrum, redrawn when edLevel's text changed.
+    void ShowLevel();
 
     // Table area (FormMainTable.cpp).
     void UpdateMatrixGrid();

@@ -37,6 +37,9 @@ struct TfrmMainProbe {
         return TfrmMain::FormatSelectedLine(c1, c2, bIsDouble, pcName, fWavelength);
     }
     static AnsiString IniFileName(TfrmMain* f) { return f->GetIniFileName(); }
+    static bool GetSearchParameters(TfrmMain* f, long& lWidth, double& fSensitivity) {
+        return f->GetSearchParameters(lWidth, fSensitivity);
+    }
 };
 
 struct SMessage {
