@@ -37,6 +37,8 @@ struct TfrmMainProbe {
         return TfrmMain::FormatSelectedLine(c1, c2, bIsDouble, pcName, fWavelength);
     }
     static AnsiString IniFileName(TfrmMain* f) { return f->GetIniFileName(); }
+    static SOrbitalElements& ElementValues(TfrmMain* f) { return f->m_oElementValues; }
+    static void ShowElementValues(TfrmMain* f) { f->ShowElementValues(); }
 };
 
 struct SMessage {
