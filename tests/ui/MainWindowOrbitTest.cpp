@@ -329,6 +329,8 @@ TEST_F(MainWindowOrbitTest, FitShowsElementsResidualsAndTheCurveOverTimeAndPhase
     EXPECT_EQ(ReadFile(m_sFolder + "/residuals.txt"), sWanted);
     EXPECT_EQ(sWanted.substr(0, 12), "2451000.000;") << sWanted;
     EXPECT_EQ(AnsiString(Ini().ReadString("Paths", "ElementsExportPath", "")), AnsiString(m_sFolder));
+    f->pgcMisc->SetActivePage(f->tbsResiduals);
+    SavePicture(f, "MainWindow-residuals.png");
 
     // The curve over time, then folded on the period: a different picture of the same points.
     f->DrawRVCurve();
