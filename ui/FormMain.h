@@ -355,8 +355,10 @@ private:
     // The save dialog and the project file; true when the table was written.
     bool SaveMatrix();
 
-    // Orbit area.
+    // Orbit area (FormMainOrbit.cpp).
     void UpdateResidualsGrid();
+    // Writes m_oElementValues into both element grids.
+    void ShowElementValues();
 
     CSpectrum* m_pActiveSpectrum;  // shown on imgPlot, one of the container's; not owned
     CSpectrum* m_pCCTemplate;      // cross-correlation template; owned

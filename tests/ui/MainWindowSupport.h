@@ -40,6 +40,8 @@ struct TfrmMainProbe {
     static bool GetSearchParameters(TfrmMain* f, long& lWidth, double& fSensitivity) {
         return f->GetSearchParameters(lWidth, fSensitivity);
     }
+    static SOrbitalElements& ElementValues(TfrmMain* f) { return f->m_oElementValues; }
+    static void ShowElementValues(TfrmMain* f) { f->ShowElementValues(); }
 };
 
 struct SMessage {

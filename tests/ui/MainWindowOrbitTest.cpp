@@ -1,0 +1,443 @@
+// The orbit commands of the main window driven as the observer would: imported velocities,
+// the fit through the range dialog, the element grids and their export, the residuals, the
+// velocity curve over time and phase, and the period search with its dialog.
+#include <QPixmap>
+#include <QWidget>
+#include <QString>
+
+#include "MainWindowSupport.h"
+#include "ui/FormConfigurePDM.h"
+#include "ui/FormOrbitalElementRange.h"
+
+#include <functional>
+#include <sstream>
+
+namespace {
+
+// The orbit the synthetic measurements follow; each element but gamma lies on the grid
+// that TypeSearchAroundTheOrbit types into the range dialog.
+SOrbitalElements TrueOrbit()
+{
+    SOrbitalElements o{};
+    o.fP = 10.0;
+    o.fT0 = 2451009.625;
+    o.fE = 0.3;
+    o.fOmega = 90.0;
+    o.fA1SinI = 5e6;
+    o.fGamma = 15.0;
+    return o;
+}
+
+std::string ReadFile(const std::string& sPath)
+{
+    std::ifstream oIn(sPath, std::ios::binary);
+    std::stringstream oText;
+    oText << oIn.rdbuf();
+    return oText.str();
+}
+
+class MainWindowOrbitTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        frmOrbitalElementRange = new TfrmOrbitalElementRange(nullptr);
+        frmConfigurePDM = new TfrmConfigurePDM(nullptr);
+        // Each dialog does what the test queued for it; the range dialog searches around
+        // the true orbit unless told otherwise.
+        Application->SetModalPlayer([this](TForm* pForm) {
+            m_vsModal.push_back(pForm->Caption());
+            if (pForm == frmOrbitalElementRange) {
+                TypeSearchAroundTheOrbit();
+                user::Click(frmOrbitalElementRange->btnOK);
+            } else if (pForm == frmConfigurePDM && m_fnPDMDialog) {
+                m_fnPDMDialog();
+            }
+        });
+        ProvideLineLists();
+        Open();
+    }
+
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        delete frmOrbitalElementRange;
+        frmOrbitalElementRange = nullptr;
+        delete frmConfigurePDM;
+        frmConfigurePDM = nullptr;
+    }
+
+    void TypeRow(int iRow, const char* pcLower, const char* pcUpper, const char* pcSteps)
+    {
+        TStringGrid* pGrid = frmOrbitalElementRange->stgRange;
+        user::TypeInCell(pGrid, 1, iRow, pcLower);
+        user::TypeInCell(pGrid, 2, iRow, pcUpper);
+        user::TypeInCell(pGrid, 3, iRow, pcSteps);
+    }
+
+    void TypeSearchAroundTheOrbit()
+    {
+        TypeRow(1, "9", "11", "4");
+        TypeRow(2, "2451000", "2451038.5", "8");
+        TypeRow(3, "0.1", "0.5", "4");
+        TypeRow(4, "0", "360", "8");
+        TypeRow(5, "1e6", "1e7", "9");
+        TypeRow(6, "10", "20", "4");
+    }
+
+    // A velocity file of n points, dStep days apart from JD 2451000, on the orbit;
+    // pcSeparator between the two columns.
+    std::string WriteVelocities(const std::string& sName, int n, double fStep, const SOrbitalElements& oOrbit,
+                                const char* pcSeparator = ";")
+    {
+        const std::string sPath = m_sFolder + "/" + sName;
+        FILE* pFile = std::fopen(sPath.c_str(), "w");
+        COrbitalElements oModel;
+        for (int i = 0; i < n; ++i) {
+            const double t = 2451000.0 + fStep * i;
+            std::fprintf(pFile, "%.5f%s%.4f\n", t, pcSeparator, oModel.GetRadialVelocity(t, oOrbit));
+        }
+        std::fclose(pFile);
+        return sPath;
+    }
+
+    void Import(const std::string& sPath)
+    {
+        m_qsFiles.push_back(sPath);
+        user::Choose(frmMain->mniImportRadVelocities);
+    }
+
+    CMeasuredDataArray Data() const { return frmMain->OrbitalElements().GetDataArray(); }
+
+    // The observer fits the imported points through "&Calculate elements".
+    void FitTheOrbit()
+    {
+        user::Choose(frmMain->mniCalculateElements);
+        ASSERT_TRUE(frmMain->OrbitalElements().IsOptimized());
+    }
+
+    static void SavePicture(TfrmMain* f, const std::string& sName)
+    {
+        const std::string sFile = std::string(TEST_OUTPUT_DIR) + "/" + sName;
+        const QPixmap oPicture = f->Handle()->grab();
+        ASSERT_FALSE(oPicture.isNull());
+        ASSERT_TRUE(oPicture.save(QString::fromLocal8Bit(sFile.c_str()), "PNG"));
+    }
+
+    static std::vector<TColor> Pixels(TImageControl* pImage)
+    {
+        std::vector<TColor> v;
+        TBitmap* pBitmap = pImage->Bitmap();
+        for (int y = 0; y < pBitmap->Height(); ++y)
+            for (int x = 0; x < pBitmap->Width(); ++x) v.push_back(pBitmap->GetPixel(x, y));
+        return v;
+    }
+
+    std::function<void()> m_fnPDMDialog;
+};
+
+}  // namespace
+
+TEST_F(MainWindowOrbitTest, ElementGridsShowTheFormatsAndTheExportWritesSevenOrNineLines)
+{
+    TfrmMain* f = frmMain;
+    SOrbitalElements& o = TfrmMainProbe::ElementValues(f);
+    o = SOrbitalElements{};
+    o.fP = 12.5;
+    o.fT0 = 2451545.25;
+    o.fE = 0.25;
+    o.fOmega = 123.456789;
+    o.fA1SinI = 12345678.0;
+    o.fGamma = -10.5;
+    o.fK1 = 30.125;
+    o.fRMS = 0.5;
+    o.fA2SinI = 2.5e7;
+    o.fK2 = 61.0;
+
+    struct {
+        bool bTwo;
+        int iRows;
+        const char* pcFile;
+        const char* pcText;
+    } const aCases[] = {
+        {false, 4, "one.txt",
+         "P=12.500000\r\nT0=2451545.250000\r\ne=0.250000\r\nomega=123.456789\r\na1Sini=12345678.000000\r\n"
+         "gamma=-10.500000\r\nK1=30.125000\r\n"},
+        {true, 6, "two.txt",
+         "P=12.500000\r\nT0=2451545.250000\r\ne=0.250000\r\nomega=123.456789\r\na1Sini=12345678.000000\r\n"
+         "gamma=-10.500000\r\nK1=30.125000\r\na2Sini=25000000.000000\r\nK2=61.000000\r\n"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pcFile);
+        o.bTwoComponents = c.bTwo;
+        TfrmMainProbe::ShowElementValues(f);
+        EXPECT_EQ(f->stgOrbitalElements1->Cells(0, 0), "Orbital element");
+        EXPECT_EQ(f->stgOrbitalElements2->Cells(1, 0), "Value");
+        EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), "12.5000");
+        EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 2), "2451545.2500");
+        EXPECT_EQ(f->stgOrbitalElements1->Cells(0, 3), "e");
+        EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 3), "0.2500");
+        EXPECT_EQ(f->stgOrbitalElements1->Cells(0, 4), "w");
+        EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 4), "123.4568");
+        EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 5), "1.2346E+0007");
+        EXPECT_EQ(f->stgOrbitalElements2->Cells(0, 1), "g");
+        EXPECT_EQ(f->stgOrbitalElements2->Cells(1, 1), "-10.5000");
+        EXPECT_EQ(f->stgOrbitalElements2->Cells(1, 2), "30.1250");
+        EXPECT_EQ(f->stgOrbitalElements2->Cells(0, 3), "RMS");
+        EXPECT_EQ(f->stgOrbitalElements2->Cells(1, 3), "0.5000");
+        ASSERT_EQ(f->stgOrbitalElements2->RowCount(), c.iRows);
+        if (c.bTwo) {
+            EXPECT_EQ(f->stgOrbitalElements2->Cells(0, 4), "a2 sin i");
+            EXPECT_EQ(f->stgOrbitalElements2->Cells(1, 4), "2.5000E+0007");
+            EXPECT_EQ(f->stgOrbitalElements2->Cells(0, 5), "K2");
+            EXPECT_EQ(f->stgOrbitalElements2->Cells(1, 5), "61.0000");
+        }
+
+        m_qsFiles.push_back(m_sFolder + "/" + c.pcFile);
+        f->mniExportElementsClick(f);
+        EXPECT_EQ(ReadFile(m_sFolder + "/" + c.pcFile), c.pcText);
+        EXPECT_EQ(m_vDialogs.back().sTitle, "Export orbital elements");
+        EXPECT_TRUE(m_vDialogs.back().bSave);
+        EXPECT_EQ(AnsiString(Ini().ReadString("Paths", "ElementsExportPath", "")), AnsiString(m_sFolder));
+    }
+    EXPECT_TRUE(m_vMessages.empty());
+
+    // The platform's decimal separator shows in the grid, never in the file.
+    sys::SetDecimalSeparator(',');
+    o.bTwoComponents = false;
+    TfrmMainProbe::ShowElementValues(f);
+    EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 3), "0,2500");
+    m_qsFiles.push_back(m_sFolder + "/comma.txt");
+    f->mniExportElementsClick(f);
+    EXPECT_EQ(ReadFile(m_sFolder + "/comma.txt"), aCases[0].pcText);
+}
+
+TEST_F(MainWindowOrbitTest, ImportOfTwelveLinesOffersThePeriodSearchAndLeavesTheTable)
+{
+    TfrmMain* f = frmMain;
+    const std::string sFile = WriteVelocities("rv.txt", 12, 3.5, TrueOrbit());
+    EXPECT_FALSE(f->mniPDM->Enabled());
+    Import(sFile);
+
+    const CMeasuredDataArray oData = Data();
+    ASSERT_EQ(oData.GetArraySize(), 12);
+    COrbitalElements oModel;
+    EXPECT_NEAR(oData.GetX(11), 2451038.5, 1e-9);
+    EXPECT_NEAR(oData.GetY(11), oModel.GetRadialVelocity(2451038.5, TrueOrbit()), 1e-4);
+    EXPECT_TRUE(f->mniPDM->Enabled()) << "more than 10 points";
+    EXPECT_TRUE(f->mniCalculateElements->Enabled());
+    EXPECT_FALSE(f->mniExportElements->Enabled()) << "no fit of these points yet";
+    EXPECT_FALSE(f->mniExportResiduals->Enabled());
+    EXPECT_FALSE(f->chbPhasePlot->Enabled());
+    long lRows = -1, lColumns = -1;
+    TfrmMainProbe::Matrix(f).GetDimension(lRows, lColumns);
+    EXPECT_EQ(lRows, 0) << "the table is not touched";
+    EXPECT_EQ(m_vDialogs.back().sTitle, "Import external RV values");
+    EXPECT_EQ(AnsiString(Ini().ReadString("Paths", "ImportRVPath", "")), AnsiString(m_sFolder));
+    EXPECT_EQ(f->pgcGraph->ActivePage(), f->tbsRVGraph);
+    EXPECT_GT(DrawnPixels(f->imgRVGraph), 50) << "the points are drawn without a fit";
+
+    // Numbers, times and velocities of every point, no residual before a fit.
+    TStringGrid* g = f->stgResiduals;
+    ASSERT_EQ(g->RowCount(), 13);
+    EXPECT_EQ(g->Cells(1, 0), "JD");
+    EXPECT_EQ(g->Cells(2, 0), "RV (measured)");
+    EXPECT_EQ(g->Cells(3, 0), "Residual");
+    EXPECT_EQ(g->Cells(0, 12), "12");
+    EXPECT_EQ(g->Cells(1, 12), "2451038.50");
+    EXPECT_EQ(g->Cells(2, 12), FloatToStrF(oData.GetY(11), ffFixed, 12, 2));
+    for (int r = 1; r <= 12; ++r) EXPECT_EQ(g->Cells(3, r), "") << r;
+
+    // Two tabs between the columns read as one; ten points no longer offer the search.
+    Import(WriteVelocities("tabs.txt", 10, 3.5, TrueOrbit(), "\t\t"));
+    ASSERT_EQ(Data().GetArraySize(), 10);
+    EXPECT_NEAR(Data().GetY(9), oModel.GetRadialVelocity(2451031.5, TrueOrbit()), 1e-4);
+    EXPECT_FALSE(f->mniPDM->Enabled());
+    EXPECT_EQ(g->RowCount(), 11);
+    EXPECT_TRUE(m_vMessages.empty());
+
+    // Fewer than 10 points: the command does nothing, even when called.
+    Import(WriteVelocities("nine.txt", 9, 3.5, TrueOrbit()));
+    ASSERT_EQ(Data().GetArraySize(), 9);
+    const size_t uModal = m_vsModal.size();
+    f->mniPDMClick(f);
+    EXPECT_EQ(m_vsModal.size(), uModal);
+    EXPECT_TRUE(m_vMessages.empty());
+}
+
+TEST_F(MainWindowOrbitTest, UnreadableOrEmptyImportIsToldAndChangesNothing)
+{
+    TfrmMain* f = frmMain;
+    Import(WriteVelocities("rv.txt", 12, 3.5, TrueOrbit()));
+    Ini().WriteString("Paths", "ImportRVPath", "/kept");
+    const std::string sEmpty = m_sFolder + "/empty.txt";
+    std::fclose(std::fopen(sEmpty.c_str(), "w"));
+    for (const std::string& sPath : {m_sFolder + "/missing.txt", sEmpty}) {
+        SCOPED_TRACE(sPath);
+        m_vMessages.clear();
+        Import(sPath);
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sText, "Unable to import RV file!");
+        EXPECT_EQ(m_vMessages[0].sCaption, "File format error!");
+        EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(Data().GetArraySize(), 12);
+        EXPECT_EQ(AnsiString(Ini().ReadString("Paths", "ImportRVPath", "")), "/kept");
+    }
+    // A cancelled file dialog ends the command.
+    m_vMessages.clear();
+    user::Choose(f->mniImportRadVelocities);
+    EXPECT_TRUE(m_vMessages.empty());
+    EXPECT_EQ(Data().GetArraySize(), 12);
+}
+
+TEST_F(MainWindowOrbitTest, FitShowsElementsResidualsAndTheCurveOverTimeAndPhase)
+{
+    TfrmMain* f = frmMain;
+    user::ResizeWindow(f, 1000, 700);
+    Import(WriteVelocities("rv.txt", 12, 3.5, TrueOrbit()));
+    FitTheOrbit();
+    EXPECT_EQ(m_vsModal.back(), "Determine orbital elements");
+
+    // The fitted elements, within the grid's step of the true orbit, on the elements page.
+    const SOrbitalElements& o = f->ElementValues();
+    EXPECT_NEAR(o.fP, 10.0, 0.5);
+    EXPECT_NEAR(o.fE, 0.3, 0.1);
+    EXPECT_NEAR(o.fGamma, 15.0, 2.5);
+    EXPECT_FALSE(o.bTwoComponents);
+    EXPECT_EQ(f->pgcMisc->ActivePage(), f->tbsOrbitalElements);
+    EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), FloatToStrF(o.fP, ffFixed, 9, 4));
+    EXPECT_EQ(f->stgOrbitalElements2->Cells(1, 3), FloatToStrF(o.fRMS, ffFixed, 7, 4));
+    EXPECT_EQ(f->stgOrbitalElements2->RowCount(), 4);
+    EXPECT_TRUE(f->mniExportElements->Enabled());
+    EXPECT_TRUE(f->mniExportResiduals->Enabled());
+    EXPECT_TRUE(f->chbPhasePlot->Enabled());
+    SavePicture(f, "MainWindow-elements.png");
+
+    // The residuals: the grid's fourth column and one line per point in the export.
+    std::unique_ptr<double[]> pafTimes, pafResiduals;
+    ASSERT_EQ(f->OrbitalElements().GetResiduals(pafTimes, pafResiduals), 12);
+    EXPECT_EQ(f->stgResiduals->Cells(3, 5), FloatToStrF(pafResiduals[4], ffFixed, 12, 4));
+    m_qsFiles.push_back(m_sFolder + "/residuals.txt");
+    user::Choose(f->mniExportResiduals);
+    const CMeasuredDataArray oData = Data();
+    std::string sWanted;
+    for (int i = 0; i < 12; ++i) {
+        char acLine[128];
+        std::snprintf(acLine, sizeof acLine, "%.3f;%.3f;%.5f\r\n", oData.GetX(i), oData.GetY(i), pafResiduals[i]);
+        sWanted += acLine;
+    }
+    EXPECT_EQ(ReadFile(m_sFolder + "/residuals.txt"), sWanted);
+    EXPECT_EQ(sWanted.substr(0, 12), "2451000.000;") << sWanted;
+    EXPECT_EQ(AnsiString(Ini().ReadString("Paths", "ElementsExportPath", "")), AnsiString(m_sFolder));
+    f->pgcMisc->SetActivePage(f->tbsResiduals);
+    SavePicture(f, "MainWindow-residuals.png");
+
+    // The curve over time, then folded on the period: a different picture of the same points.
+    f->DrawRVCurve();
+    EXPECT_EQ(f->pgcGraph->ActivePage(), f->tbsRVGraph);
+    const int iTimePixels = DrawnPixels(f->imgRVGraph);
+    EXPECT_GT(iTimePixels, 200);
+    const std::vector<TColor> oTime = Pixels(f->imgRVGraph);
+    SavePicture(f, "MainWindow-rv-time.png");
+    user::Click(f->chbPhasePlot);
+    ASSERT_TRUE(f->chbPhasePlot->Checked());
+    EXPECT_GT(DrawnPixels(f->imgRVGraph), 200);
+    EXPECT_NE(Pixels(f->imgRVGraph), oTime);
+    SavePicture(f, "MainWindow-rv-phase.png");
+    EXPECT_TRUE(m_vMessages.size() <= 1u) << "at most the range dialog's first-start message";
+}
+
+TEST_F(MainWindowOrbitTest, PeriodSearchFindsThePeriodOfSyntheticDataAndKeepsTheRange)
+{
+    TfrmMain* f = frmMain;
+    SOrbitalElements oOrbit{};
+    oOrbit.fP = 47.25;
+    oOrbit.fT0 = 2451003.0;
+    oOrbit.fE = 0.1;
+    oOrbit.fOmega = 40.0;
+    oOrbit.fA1SinI = 2e7;
+    oOrbit.fGamma = -5.0;
+    Import(WriteVelocities("rv.txt", 60, 5.123, oOrbit));
+    ASSERT_TRUE(f->mniPDM->Enabled());
+
+    // Cancel: nothing searched, nothing stored.
+    m_fnPDMDialog = [&]() {
+        EXPECT_EQ(frmConfigurePDM->edNumberDataPoints->Text(), "60");
+        EXPECT_EQ(frmConfigurePDM->edNumberBins->Text(), "20") << "a third of the points";
+        EXPECT_EQ(StrToFloat(frmConfigurePDM->edPeriodFrom->Text()), 20.0);
+        EXPECT_EQ(StrToFloat(frmConfigurePDM->edPeriodTo->Text()), 300.0);
+        user::Click(frmConfigurePDM->btnCancel);
+    };
+    user::Choose(f->mniPDM);
+    EXPECT_TRUE(m_vMessages.empty());
+    EXPECT_EQ(Ini().ReadString("PeriodRange", "PeriodMin", "none"), "none");
+
+    // A period that is no number ends the command before the search.
+    m_fnPDMDialog = [&]() {
+        user::Type(frmConfigurePDM->edPeriodFrom, "ten");
+        user::Click(frmConfigurePDM->btnOK);
+    };
+    user::Choose(f->mniPDM);
+    EXPECT_TRUE(m_vMessages.empty());
+    EXPECT_EQ(Ini().ReadString("PeriodRange", "PeriodMin", "none"), "none");
+
+    // OK with a narrower range: the period found, and the range kept for the next search.
+    m_fnPDMDialog = [&]() {
+        user::Type(frmConfigurePDM->edPeriodFrom, "30");
+        user::Type(frmConfigurePDM->edPeriodTo, "80");
+        user::Click(frmConfigurePDM->btnOK);
+    };
+    user::Choose(f->mniPDM);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sCaption, "PDM Result");
+    EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONINFORMATION);
+    ASSERT_EQ(m_vMessages[0].sText.substr(0, 4), "T = ");
+    // Twenty bins over about 6.4 cycles resolve the period to P^2 / (span x bins), 0.37 days.
+    EXPECT_NEAR(StrToFloat(m_vMessages[0].sText.substr(4)), 47.25, 0.37) << m_vMessages[0].sText;
+    EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMin", 0.0), 30.0);
+    EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMax", 0.0), 80.0);
+
+    // The next showing starts from the stored range.
+    m_fnPDMDialog = [&]() {
+        EXPECT_EQ(StrToFloat(frmConfigurePDM->edPeriodFrom->Text()), 30.0);
+        user::Click(frmConfigurePDM->btnCancel);
+    };
+    user::Choose(f->mniPDM);
+
+    // No phase bin: nothing is searched, so no period is shown as found.
+    m_vMessages.clear();
+    m_fnPDMDialog = [&]() {
+        user::Type(frmConfigurePDM->edNumberBins, "0");
+        user::Click(frmConfigurePDM->btnOK);
+    };
+    user::Choose(f->mniPDM);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sCaption, "Error!");
+    EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMin", 0.0), 30.0);
+}
+
+TEST_F(MainWindowOrbitTest, FailedExportsAreToldByNameAndKeepTheFolder)
+{
+    TfrmMain* f = frmMain;
+    Import(WriteVelocities("rv.txt", 12, 3.5, TrueOrbit()));
+    FitTheOrbit();
+    m_vMessages.clear();
+    Ini().WriteString("Paths", "ElementsExportPath", "/kept");
+    const std::string sBad = m_sFolder + "/no-such-folder/out.txt";
+    for (TMenuItem* pItem : {f->mniExportElements, f->mniExportResiduals}) {
+        SCOPED_TRACE(pItem->Caption());
+        m_vMessages.clear();
+        m_qsFiles.push_back(sBad);
+        user::Choose(pItem);
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sCaption, "Error!");
+        EXPECT_NE(m_vMessages[0].sText.find(sBad), std::string::npos) << m_vMessages[0].sText;
+        EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(AnsiString(Ini().ReadString("Paths", "ElementsExportPath", "")), "/kept");
+        EXPECT_EQ(m_vDialogs.back().sInitialDir, "/kept");
+    }
+    // A cancelled dialog writes nothing and says nothing.
+    m_vMessages.clear();
+    user::Choose(f->mniExportElements);
+    EXPECT_TRUE(m_vMessages.empty());
+}
