@@ -4,7 +4,6 @@
 
 void TfrmMain::ConnectLineCommands() {}          // line area: sliders, line search, pop-up menu
 void TfrmMain::ConnectOrbitCommands() {}         // orbit area: elements, residuals, RV import, PDM
-void TfrmMain::ConnectCrossCorrelationCommands() {}  // cross-correlation area: template, parameters, run
 void TfrmMain::UpdateSpectralLineList() {}       // line area: refills lsbSpectralLines
 void TfrmMain::UpdateResidualsGrid() {}          // orbit area: fills stgResiduals
 void TfrmMain::ShowOrbitalElements() { m_oOrbitalElements.GetOrbitalElements(m_oElementValues); }  // orbit area: grids
