@@ -52,19 +52,14 @@ protected:
     // The velocity of the row's cell of line key 0.
     double Key0Velocity(long lRow) const
     {
-        CMatrix& oMatrix = TfrmMainProbe::Matrix(frmMain);
-        long lRows = 0, lColumns = 0;
-        oMatrix.GetDimension(lRows, lColumns);
-        for (long i = 0; i < lColumns; ++i) {
-            if (oMatrix.GetKeyOfOrdinal(i) != 0) continue;
-            char ac[256] = {0};
-            bool bRow = false, bValue = false;
-            oMatrix.GetValueText(lRow, i, ac, bRow, bValue);
-            EXPECT_TRUE(bValue);
-            return std::atof(ac);
-        }
-        ADD_FAILURE() << "no column of key 0";
-        return 0.0;
+        const CMatrix& oMatrix = TfrmMainProbe::Matrix(frmMain);
+        // Runs fill only the column of line key 0, the first.
+        EXPECT_TRUE(oMatrix.IsLineIndexUsed(0));
+        char ac[256] = {0};
+        bool bRow = false, bValue = false;
+        oMatrix.GetValueText(lRow, 0, ac, bRow, bValue);
+        EXPECT_TRUE(bValue);
+        return std::atof(ac);
     }
     double Topocentric() const
     {
@@ -101,7 +96,7 @@ TEST_F(MainWindowCCTest, RunAddsCorrectedVelocityAtKey0AndDrawsTheFunction)
     const double fVcc = g_oCrossCorrelation.GetRadialVelocity();
     EXPECT_NEAR(fVcc, 10.0, 0.5);
     // v = c - t + v_cc: with c = -3, t = 2.5 and v_cc = 10 this is the 4.5 km/s of the example.
-    EXPECT_NEAR(Key0Velocity(0), Topocentric() - 2.5 + fVcc, 1e-3);
+    EXPECT_NEAR(Key0Velocity(0), Topocentric() - 2.5 + fVcc, 0.006);  // the cell shows 2 decimals
     EXPECT_NEAR(TfrmMainProbe::Matrix(frmMain).GetJulianDate(0), JD, 1e-6);
     EXPECT_EQ(frmMain->pgcGraph->ActivePage(), frmMain->tbsCCFunction);
     EXPECT_GT(DrawnPixels(frmMain->imgCCFunction), 0);
