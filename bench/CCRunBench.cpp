@@ -22,6 +22,7 @@ struct TfrmMainProbe {
         if (f->m_pActiveSpectrum != nullptr) f->m_pActiveSpectrum->SetObservationTime(2460166.38542);
         f->m_oMatrix.SetObjectCoordinates(19, 30, 40, 15);
         f->m_oMatrix.SetGeographicCoordinates(-14, -47, 49, 55);
+        f->UpdateControlStates();
     }
 };
 
@@ -80,6 +81,7 @@ void BM_CCRunFromTheMenu(benchmark::State& state)
     user::Choose(frmMain->mniLoadSpectrum);
     // The whole spectrum, k = 4, shifts up to 200 km/s, 0.1 km/s.
     g_oCrossCorrelation.SetParameters(6001.0, 6998.0, 4, 1200, 0.1);
+    TfrmMainProbe::PrepareRun(frmMain);
     if (!frmMain->mniRunCC->Enabled()) {
         state.SkipWithError("the run is not enabled");
         return;

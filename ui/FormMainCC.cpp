@@ -95,8 +95,7 @@ void TfrmMain::mniRunCCClick(TObject*)
 
     // A velocity corrected for target coordinates that were never given would be wrong, so
     // such a run adds no row.
-    EnsureCoordinates();
-    if (!m_oMatrix.AreObjectCoordinatesSet()) return;
+    if (!EnsureCoordinates()) return;
 
     if (!g_oCrossCorrelation.AreParametersSet()) {
         Application->MessageBox("Please specify CC parameters first before running cross correlation.", "Error!",

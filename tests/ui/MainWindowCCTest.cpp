@@ -41,7 +41,13 @@ protected:
         TfrmMainProbe::Matrix(frmMain).SetObjectCoordinates(19, 30, 40, 15);
         TfrmMainProbe::Matrix(frmMain).SetGeographicCoordinates(-14, -47, 49, 55);
     }
-    static void GoodParameters() { g_oCrossCorrelation.SetParameters(6510.0, 6590.0, 4, 200, 0.1); }
+    // As the parameter dialog leaves them, with the menu brought up to date.
+    void GoodParameters() { SetParameters(6510.0, 6590.0, 4, 200, 0.1); }
+    void SetParameters(double fFrom, double fTo, long k, long s, double fAccuracy)
+    {
+        g_oCrossCorrelation.SetParameters(fFrom, fTo, k, s, fAccuracy);
+        TfrmMainProbe::UpdateControlStates(frmMain);
+    }
 
     long Rows() const
     {
@@ -114,7 +120,7 @@ TEST_F(MainWindowCCTest, SecondRunOfSameSpectrumReplacesItsRowOtherParametersAdd
     user::Choose(frmMain->mniRunCC);
     user::Choose(frmMain->mniRunCC);
     EXPECT_EQ(Rows(), 1);
-    g_oCrossCorrelation.SetParameters(6515.0, 6590.0, 4, 200, 0.1);
+    SetParameters(6515.0, 6590.0, 4, 200, 0.1);
     user::Choose(frmMain->mniRunCC);
     EXPECT_EQ(Rows(), 2);
 }
@@ -200,7 +206,7 @@ TEST_F(MainWindowCCTest, RefusedParametersAreNamedAndChangeNothing)
     for (const SCase& c : aCases) {
         SCOPED_TRACE(c.pcWord);
         m_vMessages.clear();
-        g_oCrossCorrelation.SetParameters(c.fFrom, c.fTo, c.k, c.s, c.fAccuracy);
+        SetParameters(c.fFrom, c.fTo, c.k, c.s, c.fAccuracy);
         user::Choose(frmMain->mniRunCC);
         ASSERT_EQ(m_vMessages.size(), 1u);
         EXPECT_EQ(m_vMessages[0].sCaption, AnsiString("Error!"));
