@@ -221,7 +221,7 @@ TEST_F(MainWindowCCTest, RefusedParametersAreNamedAndChangeNothing)
 TEST_F(MainWindowCCTest, ParameterFilesRoundTripAndFailuresAreReported)
 {
     LoadTemplate();
-    g_oCrossCorrelation.SetParameters(6511.0, 6589.0, 3, 150, 0.2);
+    SetParameters(6511.0, 6589.0, 3, 150, 0.2);
     m_qsFiles.push_back(m_sFolder + "/params.txt");
     user::Choose(frmMain->mniSaveCCParams);
     EXPECT_TRUE(m_vMessages.empty());
