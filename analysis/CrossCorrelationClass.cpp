@@ -183,22 +183,30 @@ bool CCrossCorrelation::Compute()
     return true;
 }
 
-bool CCrossCorrelation::CheckRun() const
+bool CCrossCorrelation::CheckRun() const { return GetRunRefusal() == nullptr; }
+
+const char* CCrossCorrelation::GetRunRefusal() const
 {
+    if (!m_bAreParametersSet) return "The cross correlation parameters are not set.";
+    if (!m_pOriginalSpectrum || !m_pOriginalTemplate) return "No spectrum or no template is set.";
     const long k = m_lSupportingPointsPerPixel;
     const long s = m_lCorrelationSpan;
-    if (k < 1 || s < 0 || !(m_fAccuracy > 0.0)) return false;
+    if (k < 1) return "The number of supporting points per pixel must be at least 1.";
+    if (s < 0) return "The correlation span must not be negative.";
+    if (!(m_fAccuracy > 0.0)) return "The resolution must be positive.";
 
     // Both arrays keep at least 2 samples in the range.
     long lFirst = 0, n = 0, lTemplateFirst = 0, lTemplateCount = 0;
-    if (!FindRange(*m_pOriginalSpectrum, lFirst, n) || !FindRange(*m_pOriginalTemplate, lTemplateFirst, lTemplateCount))
-        return false;
+    if (!FindRange(*m_pOriginalSpectrum, lFirst, n))
+        return "The wavelength range leaves fewer than 2 samples of the spectrum (reversed, empty or outside it).";
+    if (!FindRange(*m_pOriginalTemplate, lTemplateFirst, lTemplateCount))
+        return "The wavelength range leaves fewer than 2 samples of the template (reversed, empty or outside it).";
 
     // The oversampled grid must fit an array and leave an overlap n - 2s of at least
     // one sample.
-    if (k > (MAX_SAMPLES - 1) / (n - 1)) return false;
+    if (k > (MAX_SAMPLES - 1) / (n - 1)) return "The oversampled spectrum would exceed the memory a run may take.";
     const long m = k * (n - 1) + 1;
-    if (s > (m - 1) / 2) return false;
+    if (s > (m - 1) / 2) return "The correlation span leaves no overlap of spectrum and template.";
 
     // The velocity range of the function, as the run computes it from the first two
     // samples of the oversampled spectrum, must hold at least one entry of the fine grid.
@@ -206,12 +214,14 @@ bool CCrossCorrelation::CheckRun() const
     const double xLast = std::log(m_pOriginalSpectrum->GetX(lFirst + n - 1));
     const double fStep = VelocityStep(GetValueAtIndex(x0, xLast, 0.0, m - 1), GetValueAtIndex(x0, xLast, 1.0, m - 1));
     long N = 0;
-    if (!ResampledCount(fStep * static_cast<double>(-s), fStep * static_cast<double>(s), m_fAccuracy, N)) return false;
+    if (!ResampledCount(fStep * static_cast<double>(-s), fStep * static_cast<double>(s), m_fAccuracy, N))
+        return "The correlation span and resolution give no velocity to resample (zero span or too coarse a resolution).";
 
     const double fBytes = BYTES_PER_OVERSAMPLED_SAMPLE * static_cast<double>(m) +
                           BYTES_PER_SHIFT * (2.0 * static_cast<double>(s) + 1.0) +
                           BYTES_PER_RESAMPLED_ENTRY * static_cast<double>(N);
-    return fBytes <= MAX_RUN_BYTES;
+    if (fBytes > MAX_RUN_BYTES) return "The run would exceed the memory a run may take (512 MiB).";
+    return nullptr;
 }
 
 bool CCrossCorrelation::FindRange(const CMeasuredDataArray& oArray, long& lFirst, long& lCount) const

@@ -38,6 +38,9 @@ public:
     // checked before any array is built. A flat spectrum or template window (no
     // variance) raises EMathError.
     bool Compute();
+    // Why Compute would refuse the arrays last set, as a sentence for the observer;
+    // nullptr when it would run.
+    const char* GetRunRefusal() const;
 
     // Velocity (km/s) of the first largest coefficient; 0 before any run.
     double GetRadialVelocity() const;

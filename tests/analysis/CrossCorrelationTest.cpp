@@ -129,6 +129,7 @@ TEST(CrossCorrelation, ParametersThatLeaveNothingToCorrelateAreRefused)
     oCC.SetTemplate(&oPair.oTemplate);
     oCC.SetSpectrum(&oPair.oSpectrum);
     EXPECT_FALSE(oCC.Compute());  // parameters not set
+    EXPECT_NE(oCC.GetRunRefusal(), nullptr);
     oCC.SetParameters(6530.0, 6570.0, 2, 40, 0.5);
     ASSERT_TRUE(oCC.Compute());
     const CMeasuredDataArray oFunction = oCC.GetCorrelationFunction();
@@ -164,12 +165,15 @@ TEST(CrossCorrelation, ParametersThatLeaveNothingToCorrelateAreRefused)
         SCOPED_TRACE(oCase.pcWhat);
         oCC.SetParameters(oCase.fFrom, oCase.fTo, oCase.k, oCase.s, oCase.fAccuracy);
         EXPECT_FALSE(oCC.Compute());
+        // The reason a caller can show is there for every refused run.
+        EXPECT_NE(oCC.GetRunRefusal(), nullptr);
         EXPECT_TRUE(SameArray(oCC.GetCorrelationFunction(), oFunction));
         EXPECT_TRUE(SameArray(oCC.GetCutSpectrum(), oCut));
         EXPECT_EQ(oCC.GetRadialVelocity(), fVelocity);
     }
     // A span that leaves an overlap of three samples still correlates.
     oCC.SetParameters(6530.0, 6570.0, 2, 799, 0.5);
+    EXPECT_EQ(oCC.GetRunRefusal(), nullptr);
     EXPECT_TRUE(oCC.Compute());
 
     // A spectrum without samples keeps nothing in any range.
@@ -217,6 +221,8 @@ TEST(CrossCorrelation, RunsWithoutVelocityRangeOrTooLargeAreRefusedBeforeAnyArra
         SCOPED_TRACE(oCase.pcWhat);
         oCC.SetParameters(6500.0, 6520.0, oCase.k, oCase.s, oCase.fAccuracy);
         EXPECT_FALSE(oCC.Compute());
+        // The reason a caller can show is there for every refused run.
+        EXPECT_NE(oCC.GetRunRefusal(), nullptr);
         EXPECT_TRUE(SameArray(oCC.GetCorrelationFunction(), oFunction));
         EXPECT_TRUE(SameArray(oCC.GetCutSpectrum(), oCut));
     }

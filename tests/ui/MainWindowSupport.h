@@ -30,6 +30,8 @@ struct TfrmMainProbe {
         bool bFound = false;
         return f->m_pSpectrumContainer->GetSpectrum(i, bFound);
     }
+    static CSpectrum* CCFunction(TfrmMain* f) { return f->m_pCCFunction; }
+    static void UpdateControlStates(TfrmMain* f) { f->UpdateControlStates(); }
     static void ShowObservationTime(TfrmMain* f) { f->ShowObservationTime(); }
     static void ShowObjectCoordinates(TfrmMain* f) { f->ShowObjectCoordinates(); }
     static void ShowSelectedLineInfo(TfrmMain* f) { f->ShowSelectedLineInfo(); }
