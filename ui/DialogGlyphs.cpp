@@ -5,6 +5,8 @@ namespace {
 // The bottom-left pixel's colour is the button's transparent background.
 const TColor GLYPH_BACKGROUND = RGB(255, 0, 255);
 
+}  // namespace
+
 TCanvas* StartGlyph(TBitmap* pGlyph)
 {
     pGlyph->SetSize(16, 16);
@@ -15,8 +17,6 @@ TCanvas* StartGlyph(TBitmap* pGlyph)
     pCanvas->Pen->Width = 2;
     return pCanvas;
 }
-
-}  // namespace
 
 void DrawOKGlyph(TBitmap* pGlyph)
 {

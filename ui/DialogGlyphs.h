@@ -4,5 +4,8 @@
 
 #include "platform/graphics/Graphics.h"
 
+// A 16 x 16 picture filled with the transparent background, pen 2 pixels wide, ready to draw on.
+TCanvas* StartGlyph(TBitmap* pGlyph);
+
 void DrawOKGlyph(TBitmap* pGlyph);
 void DrawCancelGlyph(TBitmap* pGlyph);

@@ -15,18 +15,6 @@ TfrmCalibration* frmCalibration = nullptr;
 namespace {
 
 // The pictures of Calibrate and Delete, drawn as those of OK and Cancel are.
-const TColor GLYPH_BACKGROUND = RGB(255, 0, 255);
-
-TCanvas* StartGlyph(TBitmap* pGlyph)
-{
-    pGlyph->SetSize(16, 16);
-    TCanvas* pCanvas = pGlyph->Canvas();
-    pCanvas->Brush->Color = GLYPH_BACKGROUND;
-    pCanvas->Brush->Style = bsSolid;
-    pCanvas->FillRect(Rect(0, 0, 16, 16));
-    return pCanvas;
-}
-
 void DrawCalibrateGlyph(TBitmap* pGlyph)  // a blue scale with ticks
 {
     TCanvas* pCanvas = StartGlyph(pGlyph);

@@ -6,6 +6,7 @@
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/Placing.h"
+#include "ui/DialogGlyphs.h"
 #include "ui/TombasilIni.h"
 
 TfrmImportConfig* frmImportConfig = nullptr;
@@ -16,39 +17,6 @@ const char INI_SECTION[] = "FilterSettings";
 
 // Fixed columns: value 2 is read from its start over this many characters.
 const long VALUE2_CHARACTERS = 20;
-
-// The button pictures: 16 x 16 on a background colour that the button keeps transparent.
-const TColor GLYPH_BACKGROUND = RGB(255, 0, 255);
-
-TCanvas* StartGlyph(TBitmap* pGlyph)
-{
-    pGlyph->SetSize(16, 16);
-    TCanvas* pCanvas = pGlyph->Canvas();
-    pCanvas->Brush->Color = GLYPH_BACKGROUND;
-    pCanvas->Brush->Style = bsSolid;
-    pCanvas->FillRect(Rect(0, 0, 16, 16));
-    pCanvas->Pen->Width = 2;
-    return pCanvas;
-}
-
-void DrawOKGlyph(TBitmap* pGlyph)  // a green tick
-{
-    TCanvas* pCanvas = StartGlyph(pGlyph);
-    pCanvas->Pen->Color = RGB(0, 128, 0);
-    pCanvas->MoveTo(2, 8);
-    pCanvas->LineTo(6, 12);
-    pCanvas->LineTo(14, 3);
-}
-
-void DrawCancelGlyph(TBitmap* pGlyph)  // a red cross
-{
-    TCanvas* pCanvas = StartGlyph(pGlyph);
-    pCanvas->Pen->Color = RGB(192, 0, 0);
-    pCanvas->MoveTo(3, 3);
-    pCanvas->LineTo(13, 13);
-    pCanvas->MoveTo(13, 3);
-    pCanvas->LineTo(3, 13);
-}
 
 // An up-down on an edit, over iMin .. iMax at position 0.
 TUpDown* NewUpDown(TComponent* pOwner, TEdit* pEdit, int iMin, int iMax)
