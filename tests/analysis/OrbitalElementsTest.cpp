@@ -361,6 +361,33 @@ TEST(OrbitalElements, CostFollowsNewDataAtUnchangedParameters)
     EXPECT_EQ(oFast.CostFunction(), oPlain.CostFunction());
 }
 
+namespace {
+
+// Grid search and refinement of two orbits on the same data and ranges, every bit alike:
+// the best records and the lowest cost after each step, and the elements at the end.
+void ExpectTheSameFitBitForBit(COrbit& oA, COrbit& oB, const CMeasuredDataArray& oData, const SRange& oRange)
+{
+    for (COrbit* pOrbit : {&oA, &oB}) {
+        pOrbit->SetDataArray(oData);
+        Configure(*pOrbit, oRange);
+        pOrbit->Optimize();
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(oA.Record(i).fBestValue, oB.Record(i).fBestValue) << "record " << i;
+    EXPECT_EQ(oA.MinimumCost(), oB.MinimumCost());
+
+    oA.Refine();
+    oB.Refine();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(oA.Record(i).fBestValue, oB.Record(i).fBestValue) << "record " << i;
+    EXPECT_EQ(oA.MinimumCost(), oB.MinimumCost());
+    SOrbitalElements oElementsA, oElementsB;
+    oA.GetOrbitalElements(oElementsA);
+    oB.GetOrbitalElements(oElementsB);
+    EXPECT_EQ(oElementsA.fK1, oElementsB.fK1);
+    EXPECT_EQ(oElementsA.fRMS, oElementsB.fRMS);
+}
+
+}  // namespace
+
 TEST(OrbitalElements, CachedCostGivesTheSameFitBitForBitAsThePlainFormulas)
 {
     // 5^6 grid over 40 measurements; e runs up to 1, where Kepler's equation has no
@@ -372,23 +399,7 @@ TEST(OrbitalElements, CachedCostGivesTheSameFitBitForBitAsThePlainFormulas)
 
     COrbit oFast;
     CPlainOrbit oPlain;
-    for (COrbit* pOrbit : {static_cast<COrbit*>(&oFast), static_cast<COrbit*>(&oPlain)}) {
-        pOrbit->SetDataArray(oData);
-        Configure(*pOrbit, oRange);
-        pOrbit->Optimize();
-    }
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(oFast.Record(i).fBestValue, oPlain.Record(i).fBestValue) << "record " << i;
-    EXPECT_EQ(oFast.MinimumCost(), oPlain.MinimumCost());
-
-    oFast.Refine();
-    oPlain.Refine();
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(oFast.Record(i).fBestValue, oPlain.Record(i).fBestValue) << "record " << i;
-    EXPECT_EQ(oFast.MinimumCost(), oPlain.MinimumCost());
-    SOrbitalElements oFastElements, oPlainElements;
-    oFast.GetOrbitalElements(oFastElements);
-    oPlain.GetOrbitalElements(oPlainElements);
-    EXPECT_EQ(oFastElements.fK1, oPlainElements.fK1);
-    EXPECT_EQ(oFastElements.fRMS, oPlainElements.fRMS);
+    ExpectTheSameFitBitForBit(oFast, oPlain, oData, oRange);
 }
 
 TEST(OrbitalElements, FitsWithoutAFailedIterationGiveTheBitsOfTheSolverAsFirstWritten)
@@ -402,24 +413,8 @@ TEST(OrbitalElements, FitsWithoutAFailedIterationGiveTheBitsOfTheSolverAsFirstWr
 
     COrbit oNew;
     CAsWrittenOrbit oOld;
-    for (COrbit* pOrbit : {static_cast<COrbit*>(&oNew), static_cast<COrbit*>(&oOld)}) {
-        pOrbit->SetDataArray(oData);
-        Configure(*pOrbit, oRange);
-        pOrbit->Optimize();
-    }
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(oNew.Record(i).fBestValue, oOld.Record(i).fBestValue) << "record " << i;
-    EXPECT_EQ(oNew.MinimumCost(), oOld.MinimumCost());
-
-    oNew.Refine();
-    oOld.Refine();
+    ExpectTheSameFitBitForBit(oNew, oOld, oData, oRange);
     ASSERT_EQ(oOld.m_lFailures, 0);  // the premise: no iteration failed
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(oNew.Record(i).fBestValue, oOld.Record(i).fBestValue) << "record " << i;
-    EXPECT_EQ(oNew.MinimumCost(), oOld.MinimumCost());
-    SOrbitalElements oNewElements, oOldElements;
-    oNew.GetOrbitalElements(oNewElements);
-    oOld.GetOrbitalElements(oOldElements);
-    EXPECT_EQ(oNewElements.fK1, oOldElements.fK1);
-    EXPECT_EQ(oNewElements.fRMS, oOldElements.fRMS);
     std::unique_ptr<double[]> pafTimes, pafNew, pafOld;
     ASSERT_EQ(oNew.GetResiduals(pafTimes, pafNew), 40);
     ASSERT_EQ(oOld.GetResiduals(pafTimes, pafOld), 40);
