@@ -24,7 +24,8 @@ public:
 using COrbit = CExposed<COrbitalElements>;
 
 // The cost written out plainly from the formulas, with no cache: the reference the fast
-// cost must equal bit for bit.
+// cost must equal bit for bit. Solve and Failed are the Kepler solver and the cost of a
+// trial without a solution.
 class CPlainOrbit : public COrbit {
 public:
     double CostFunction() override
@@ -36,37 +37,37 @@ public:
         double fSum = 0.0;
         for (long i = 0; i < m_oDataArray.GetArraySize(); ++i) {
             double fNu;
-            if (!SolveKeplerEquation(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) return FailedTrialCost();
+            if (!Solve(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) return Failed();
             const double v = E.fGamma + K1 * (std::cos(w + fNu) + E.fE * std::cos(w));
             fSum += (m_oDataArray.GetY(i) - v) * (m_oDataArray.GetY(i) - v);
         }
         return fSum;
     }
+
+protected:
+    virtual bool Solve(double t, double T0, double P, double e, double& fNu)
+    {
+        return SolveKeplerEquation(t, T0, P, e, fNu);
+    }
+    virtual double Failed() { return FailedTrialCost(); }
 };
 
 // The fit as it was computed before the solver retried on one revolution: the Kepler
 // iteration exactly as first written and the failed trial at twice the minimum. Where
 // no iteration fails it is the reference of every bit; it counts the failures.
-class CAsWrittenOrbit : public COrbit {
+class CAsWrittenOrbit : public CPlainOrbit {
 public:
     long m_lFailures = 0;
-    double CostFunction() override
+
+protected:
+    bool Solve(double t, double T0, double P, double e, double& fNu) override
     {
-        SOrbitalElements E;
-        GetCurrentOrbitalElements(E);
-        const double w = E.fOmega / 180.0 * 3.141592653589793;
-        const double K1 = 6.283185307179586 / E.fP / std::sqrt(1.0 - E.fE * E.fE) * E.fA1SinI / 86400.0;
-        double fSum = 0.0;
-        for (long i = 0; i < m_oDataArray.GetArraySize(); ++i) {
-            double fNu;
-            if (!synthetic_orbit::SolveKeplerAsWritten(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) {
-                ++m_lFailures;
-                return 2.0 * m_fMinimumCost;
-            }
-            const double v = E.fGamma + K1 * (std::cos(w + fNu) + E.fE * std::cos(w));
-            fSum += (m_oDataArray.GetY(i) - v) * (m_oDataArray.GetY(i) - v);
-        }
-        return fSum;
+        return synthetic_orbit::SolveKeplerAsWritten(t, T0, P, e, fNu);
+    }
+    double Failed() override
+    {
+        ++m_lFailures;
+        return 2.0 * m_fMinimumCost;
     }
 };
 
