@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/OffscreenMain.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
@@ -69,11 +69,5 @@ BENCHMARK(BM_SaveBmp);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Text needs Qt's application object; no display is needed to measure.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// Text needs Qt's application object.
+int main(int argc, char** argv) { return RunBenchmarksOffscreen(argc, argv); }

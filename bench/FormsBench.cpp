@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/OffscreenMain.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grids.h"
 #include "platform/forms/StdCtrls.h"
@@ -115,11 +116,4 @@ BENCHMARK(BM_ListBoxFill100000Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // No display is needed to measure.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksOffscreen(argc, argv); }

@@ -20,6 +20,11 @@ const long SAMPLES = 201;
 const double FIRST_WAVELENGTH = 6500.0, STEP = 0.5;
 // Velocity step of one sample of the spectrum, km/s (0.5 Å at 6500 Å), a little more.
 const double SAMPLE_VELOCITY = 25.0;
+// The same step a little less (0.5 Å at 6600 Å).
+const double SAMPLE_VELOCITY_AT_LEAST = 22.0;
+// Memory beyond which a run is refused for certain: four times the bound that Compute holds
+// its arrays to, so that the estimate below needs no precision.
+const double TOO_LARGE_BYTES = 4.0 * 512.0 * 1024.0 * 1024.0;
 
 void Check(bool bCondition, const char* pcWhat) { fuzz::Check(bCondition, TARGET, pcWhat); }
 
@@ -39,8 +44,8 @@ void Fill(CSpectrum& oSpectrum, double fShift)
 }
 
 // The run's time grows with (2s + 1)(m - 2s) for m oversampled samples and its memory with m
-// and the number of resampled entries; runs of more than a moment are skipped, refusals
-// always run. Compute itself refuses what would not fit memory.
+// and the number of resampled entries; runs of more than a moment are skipped, those refused
+// from the parameters alone always run (see IsCertainlyTooLarge for the largest).
 bool IsQuick(long k, long s, double fAccuracy)
 {
     if (k < 1 || s < 0 || !(fAccuracy > 0.0)) return true;  // refused before any work
@@ -49,6 +54,30 @@ bool IsQuick(long k, long s, double fAccuracy)
     if ((2.0 * s + 1.0) * std::fmax(m - 2.0 * s, 0.0) > 5e5) return false;
     const double fVelocityRange = 2.0 * s * SAMPLE_VELOCITY / static_cast<double>(k);
     return fVelocityRange / fAccuracy <= 2e5;
+}
+
+// Samples of the spectrum that the range [fFrom, fTo] keeps, at least (the nearest samples of
+// its ends may lie one further out); 2 where it keeps fewer, which refuses the run anyway.
+double SamplesInRangeAtLeast(double fFrom, double fTo)
+{
+    const double fFirst = std::ceil((fFrom - FIRST_WAVELENGTH) / STEP);
+    const double fLast = std::floor((fTo - FIRST_WAVELENGTH) / STEP);
+    if (!std::isfinite(fFirst) || !std::isfinite(fLast)) return 2.0;
+    const double n = std::fmin(fLast, SAMPLES - 1.0) - std::fmax(fFirst, 0.0) + 1.0;
+    return std::fmax(n, 2.0);
+}
+
+// A run whose arrays would take far more memory than a run may: about 64 bytes per
+// oversampled sample, 96 per shift and 48 per entry of the resampled function, here counted
+// low. Compute must refuse it at once, before anything is built, so it runs however large
+// it is.
+bool IsCertainlyTooLarge(double fFrom, double fTo, long k, long s, double fAccuracy)
+{
+    if (k < 1 || s < 0 || !(fAccuracy > 0.0)) return false;
+    const double m = static_cast<double>(k) * (SamplesInRangeAtLeast(fFrom, fTo) - 1.0) + 1.0;
+    const double fEntries = 2.0 * s * SAMPLE_VELOCITY_AT_LEAST / static_cast<double>(k) / fAccuracy;
+    const double fBytes = 64.0 * m + 96.0 * (2.0 * s + 1.0) + 48.0 * fEntries;
+    return fBytes > TOO_LARGE_BYTES;
 }
 
 bool SameArray(const CMeasuredDataArray& a, const CMeasuredDataArray& b)
@@ -92,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
     Check(bLoaded || (fFrom == 6550.0 && fTo == 6575.0 && k == 1 && s == 4 && fAccuracy == 5.0),
           "a refused file changed the parameters");
     Check(oCC.AreParametersSet(), "parameters not marked set");
-    if (!IsQuick(k, s, fAccuracy)) return 0;
+    const bool bTooLarge = IsCertainlyTooLarge(fFrom, fTo, k, s, fAccuracy);
+    if (!bTooLarge && !IsQuick(k, s, fAccuracy)) return 0;
 
     bool bRun = false;
     try {
@@ -100,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
     } catch (const EMathError&) {
         // A flat window ends the command; the results stay.
     }
+    Check(!(bTooLarge && bRun), "a run beyond the memory bound was not refused");
     const CMeasuredDataArray oNew = oCC.GetCorrelationFunction();
     if (!bRun) {
         Check(SameArray(oNew, oFunction) && SameArray(oCC.GetCutSpectrum(), oCut), "a refused run changed the results");

@@ -10,16 +10,13 @@
 #include <ftw.h>
 #include <sys/stat.h>
 
-extern "C" {
-#include <jpeglib.h>
-}
-
 #include "analysis/CrossCorrelationClass.h"
 #include "foundation/CSVFileClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/Registry.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/SysFiles.h"
+#include "tests/JpegEncoder.h"
 
 namespace {
 
@@ -178,32 +175,12 @@ bool Bitmaps()
 // A small JPEG compressed with libjpeg.
 bool Jpeg(const char* pcName, int iWidth, int iHeight, bool bColour, bool bProgressive)
 {
-    jpeg_compress_struct oInfo;
-    jpeg_error_mgr oError;
-    oInfo.err = jpeg_std_error(&oError);
-    jpeg_create_compress(&oInfo);
-    unsigned char* pBuffer = nullptr;
-    unsigned long uSize = 0;
-    jpeg_mem_dest(&oInfo, &pBuffer, &uSize);
-    oInfo.image_width = iWidth;
-    oInfo.image_height = iHeight;
-    oInfo.input_components = bColour ? 3 : 1;
-    oInfo.in_color_space = bColour ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&oInfo);
-    jpeg_set_quality(&oInfo, 75, TRUE);
-    if (bProgressive) jpeg_simple_progression(&oInfo);
-    jpeg_start_compress(&oInfo, TRUE);
-    std::vector<unsigned char> vRow(static_cast<size_t>(iWidth) * oInfo.input_components);
-    while (oInfo.next_scanline < oInfo.image_height) {
-        for (size_t i = 0; i < vRow.size(); i++) vRow[i] = static_cast<unsigned char>(i * 7 + oInfo.next_scanline * 13);
-        JSAMPROW pRow = vRow.data();
-        jpeg_write_scanlines(&oInfo, &pRow, 1);
-    }
-    jpeg_finish_compress(&oInfo);
-    const std::string sJpeg(reinterpret_cast<const char*>(pBuffer), uSize);
-    jpeg_destroy_compress(&oInfo);
-    std::free(pBuffer);
-    return Write(pcName, sJpeg);
+    const int iComponents = bColour ? 3 : 1;
+    const std::vector<unsigned char> vJpeg =
+        EncodeJpeg(iWidth, iHeight, bColour, 75, bProgressive, [iComponents](int x, int y, int c) {
+            return static_cast<unsigned char>((x * iComponents + c) * 7 + y * 13);
+        });
+    return Write(pcName, std::string(vJpeg.begin(), vJpeg.end()));
 }
 
 bool Jpegs()

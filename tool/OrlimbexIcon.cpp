@@ -2,28 +2,15 @@
 
 #include <cmath>
 
+#include "platform/graphics/IconTile.h"
+
 namespace {
 
 const int ICON_SIZE = 48;
-// Never drawn inside the tile: the transparent background.
-const TColor BACKGROUND = RGB(255, 0, 255);
-// Samples per pixel and axis, for smooth edges.
-const int SAMPLES = 4;
+// The corners' radius, in pixels.
+const double CORNER_RADIUS = 9;
 
-struct SColor {
-    double r, g, b;
-};
-
-SColor Of(int r, int g, int b) { return SColor{double(r), double(g), double(b)}; }
-
-// Inside a square of side ICON_SIZE with corners rounded to fRadius.
-bool InsideTile(double x, double y, double fRadius)
-{
-    const double fLow = fRadius, fHigh = ICON_SIZE - fRadius;
-    const double dx = x < fLow ? fLow - x : (x > fHigh ? x - fHigh : 0);
-    const double dy = y < fLow ? fLow - y : (y > fHigh ? y - fHigh : 0);
-    return dx * dx + dy * dy <= fRadius * fRadius;
-}
+SIconColor Of(int r, int g, int b) { return SIconColor{double(r), double(g), double(b)}; }
 
 // Distance of (x, y) from the segment (x1, y1)-(x2, y2).
 double SegmentDistance(double x, double y, double x1, double y1, double x2, double y2)
@@ -36,7 +23,7 @@ double SegmentDistance(double x, double y, double x1, double y1, double x2, doub
 }
 
 // The colour of the picture at a point of the tile.
-SColor ColorAt(double x, double y)
+SIconColor ColorAt(double x, double y)
 {
     // The Earth, lit from the star's side, with one continent.
     const double ex = 16, ey = 32, er = 11;
@@ -64,36 +51,12 @@ SColor ColorAt(double x, double y)
     if (dSight <= 1.3 || bHead) return Of(255, 120, 60);
     // Night sky: deep blue, a little lighter toward the top.
     const double f = y / ICON_SIZE;
-    return SColor{22 + 10 * (1 - f), 34 + 18 * (1 - f), 78 + 30 * (1 - f)};
+    return SIconColor{22 + 10 * (1 - f), 34 + 18 * (1 - f), 78 + 30 * (1 - f)};
 }
 
 }  // namespace
 
 void DrawOrlimbexIcon(TBitmap* pIcon)
 {
-    pIcon->SetSize(ICON_SIZE, ICON_SIZE);
-    for (int y = 0; y < ICON_SIZE; ++y) {
-        for (int x = 0; x < ICON_SIZE; ++x) {
-            SColor oSum{0, 0, 0};
-            int nInside = 0;
-            for (int j = 0; j < SAMPLES; ++j) {
-                for (int i = 0; i < SAMPLES; ++i) {
-                    const double px = x + (i + 0.5) / SAMPLES, py = y + (j + 0.5) / SAMPLES;
-                    if (!InsideTile(px, py, 9)) continue;
-                    const SColor c = ColorAt(px, py);
-                    oSum.r += c.r;
-                    oSum.g += c.g;
-                    oSum.b += c.b;
-                    ++nInside;
-                }
-            }
-            if (2 * nInside < SAMPLES * SAMPLES) {
-                pIcon->SetPixel(x, y, BACKGROUND);
-                continue;
-            }
-            pIcon->SetPixel(x, y,
-                            RGB(static_cast<int>(oSum.r / nInside + 0.5), static_cast<int>(oSum.g / nInside + 0.5),
-                                static_cast<int>(oSum.b / nInside + 0.5)));
-        }
-    }
+    PaintIconTile(pIcon, ICON_SIZE, CORNER_RADIUS, ColorAt);
 }

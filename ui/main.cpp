@@ -13,11 +13,16 @@
 #include "ui/FormOrbitalElementRange.h"
 #include "ui/FormSettings.h"
 #include "ui/FormTimeStamp.h"
+#include "ui/TombasilIcon.h"
 
 int main()
 {
     try {
         Application->Initialize();
+        // Every window and message box shows the program's icon.
+        TBitmap oIcon;
+        DrawTombasilIcon(&oIcon);
+        Application->SetIcon(oIcon);
         // The first form becomes the main window; every dialog exists once for the whole run.
         Application->CreateForm(frmMain);
         Application->CreateForm(frmImportConfig);

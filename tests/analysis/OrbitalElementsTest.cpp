@@ -24,7 +24,8 @@ public:
 using COrbit = CExposed<COrbitalElements>;
 
 // The cost written out plainly from the formulas, with no cache: the reference the fast
-// cost must equal bit for bit.
+// cost must equal bit for bit. Solve and Failed are the Kepler solver and the cost of a
+// trial without a solution.
 class CPlainOrbit : public COrbit {
 public:
     double CostFunction() override
@@ -36,37 +37,37 @@ public:
         double fSum = 0.0;
         for (long i = 0; i < m_oDataArray.GetArraySize(); ++i) {
             double fNu;
-            if (!SolveKeplerEquation(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) return FailedTrialCost();
+            if (!Solve(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) return Failed();
             const double v = E.fGamma + K1 * (std::cos(w + fNu) + E.fE * std::cos(w));
             fSum += (m_oDataArray.GetY(i) - v) * (m_oDataArray.GetY(i) - v);
         }
         return fSum;
     }
+
+protected:
+    virtual bool Solve(double t, double T0, double P, double e, double& fNu)
+    {
+        return SolveKeplerEquation(t, T0, P, e, fNu);
+    }
+    virtual double Failed() { return FailedTrialCost(); }
 };
 
 // The fit as it was computed before the solver retried on one revolution: the Kepler
 // iteration exactly as first written and the failed trial at twice the minimum. Where
 // no iteration fails it is the reference of every bit; it counts the failures.
-class CAsWrittenOrbit : public COrbit {
+class CAsWrittenOrbit : public CPlainOrbit {
 public:
     long m_lFailures = 0;
-    double CostFunction() override
+
+protected:
+    bool Solve(double t, double T0, double P, double e, double& fNu) override
     {
-        SOrbitalElements E;
-        GetCurrentOrbitalElements(E);
-        const double w = E.fOmega / 180.0 * 3.141592653589793;
-        const double K1 = 6.283185307179586 / E.fP / std::sqrt(1.0 - E.fE * E.fE) * E.fA1SinI / 86400.0;
-        double fSum = 0.0;
-        for (long i = 0; i < m_oDataArray.GetArraySize(); ++i) {
-            double fNu;
-            if (!synthetic_orbit::SolveKeplerAsWritten(m_oDataArray.GetX(i), E.fT0, E.fP, E.fE, fNu)) {
-                ++m_lFailures;
-                return 2.0 * m_fMinimumCost;
-            }
-            const double v = E.fGamma + K1 * (std::cos(w + fNu) + E.fE * std::cos(w));
-            fSum += (m_oDataArray.GetY(i) - v) * (m_oDataArray.GetY(i) - v);
-        }
-        return fSum;
+        return synthetic_orbit::SolveKeplerAsWritten(t, T0, P, e, fNu);
+    }
+    double Failed() override
+    {
+        ++m_lFailures;
+        return 2.0 * m_fMinimumCost;
     }
 };
 
@@ -361,6 +362,33 @@ TEST(OrbitalElements, CostFollowsNewDataAtUnchangedParameters)
     EXPECT_EQ(oFast.CostFunction(), oPlain.CostFunction());
 }
 
+namespace {
+
+// Grid search and refinement of two orbits on the same data and ranges, every bit alike:
+// the best records and the lowest cost after each step, and the elements at the end.
+void ExpectTheSameFitBitForBit(COrbit& oA, COrbit& oB, const CMeasuredDataArray& oData, const SRange& oRange)
+{
+    for (COrbit* pOrbit : {&oA, &oB}) {
+        pOrbit->SetDataArray(oData);
+        Configure(*pOrbit, oRange);
+        pOrbit->Optimize();
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(oA.Record(i).fBestValue, oB.Record(i).fBestValue) << "record " << i;
+    EXPECT_EQ(oA.MinimumCost(), oB.MinimumCost());
+
+    oA.Refine();
+    oB.Refine();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(oA.Record(i).fBestValue, oB.Record(i).fBestValue) << "record " << i;
+    EXPECT_EQ(oA.MinimumCost(), oB.MinimumCost());
+    SOrbitalElements oElementsA, oElementsB;
+    oA.GetOrbitalElements(oElementsA);
+    oB.GetOrbitalElements(oElementsB);
+    EXPECT_EQ(oElementsA.fK1, oElementsB.fK1);
+    EXPECT_EQ(oElementsA.fRMS, oElementsB.fRMS);
+}
+
+}  // namespace
+
 TEST(OrbitalElements, CachedCostGivesTheSameFitBitForBitAsThePlainFormulas)
 {
     // 5^6 grid over 40 measurements; e runs up to 1, where Kepler's equation has no
@@ -372,23 +400,7 @@ TEST(OrbitalElements, CachedCostGivesTheSameFitBitForBitAsThePlainFormulas)
 
     COrbit oFast;
     CPlainOrbit oPlain;
-    for (COrbit* pOrbit : {static_cast<COrbit*>(&oFast), static_cast<COrbit*>(&oPlain)}) {
-        pOrbit->SetDataArray(oData);
-        Configure(*pOrbit, oRange);
-        pOrbit->Optimize();
-    }
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(oFast.Record(i).fBestValue, oPlain.Record(i).fBestValue) << "record " << i;
-    EXPECT_EQ(oFast.MinimumCost(), oPlain.MinimumCost());
-
-    oFast.Refine();
-    oPlain.Refine();
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(oFast.Record(i).fBestValue, oPlain.Record(i).fBestValue) << "record " << i;
-    EXPECT_EQ(oFast.MinimumCost(), oPlain.MinimumCost());
-    SOrbitalElements oFastElements, oPlainElements;
-    oFast.GetOrbitalElements(oFastElements);
-    oPlain.GetOrbitalElements(oPlainElements);
-    EXPECT_EQ(oFastElements.fK1, oPlainElements.fK1);
-    EXPECT_EQ(oFastElements.fRMS, oPlainElements.fRMS);
+    ExpectTheSameFitBitForBit(oFast, oPlain, oData, oRange);
 }
 
 TEST(OrbitalElements, FitsWithoutAFailedIterationGiveTheBitsOfTheSolverAsFirstWritten)
@@ -402,24 +414,8 @@ TEST(OrbitalElements, FitsWithoutAFailedIterationGiveTheBitsOfTheSolverAsFirstWr
 
     COrbit oNew;
     CAsWrittenOrbit oOld;
-    for (COrbit* pOrbit : {static_cast<COrbit*>(&oNew), static_cast<COrbit*>(&oOld)}) {
-        pOrbit->SetDataArray(oData);
-        Configure(*pOrbit, oRange);
-        pOrbit->Optimize();
-    }
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(oNew.Record(i).fBestValue, oOld.Record(i).fBestValue) << "record " << i;
-    EXPECT_EQ(oNew.MinimumCost(), oOld.MinimumCost());
-
-    oNew.Refine();
-    oOld.Refine();
+    ExpectTheSameFitBitForBit(oNew, oOld, oData, oRange);
     ASSERT_EQ(oOld.m_lFailures, 0);  // the premise: no iteration failed
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(oNew.Record(i).fBestValue, oOld.Record(i).fBestValue) << "record " << i;
-    EXPECT_EQ(oNew.MinimumCost(), oOld.MinimumCost());
-    SOrbitalElements oNewElements, oOldElements;
-    oNew.GetOrbitalElements(oNewElements);
-    oOld.GetOrbitalElements(oOldElements);
-    EXPECT_EQ(oNewElements.fK1, oOldElements.fK1);
-    EXPECT_EQ(oNewElements.fRMS, oOldElements.fRMS);
     std::unique_ptr<double[]> pafTimes, pafNew, pafOld;
     ASSERT_EQ(oNew.GetResiduals(pafTimes, pafNew), 40);
     ASSERT_EQ(oOld.GetResiduals(pafTimes, pafOld), 40);

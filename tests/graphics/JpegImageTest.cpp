@@ -8,49 +8,18 @@
 #include <vector>
 
 #include "platform/graphics/JpegImage.h"
-
-extern "C" {
-#include <jpeglib.h>
-}
+#include "tests/JpegEncoder.h"
 
 namespace {
 
 // Encodes a picture whose left half is red and right half blue (or grey levels when bGrey).
 std::vector<unsigned char> MakeJpeg(int iWidth, int iHeight, bool bGrey) {
-    jpeg_compress_struct oInfo;
-    jpeg_error_mgr oError;
-    oInfo.err = jpeg_std_error(&oError);
-    jpeg_create_compress(&oInfo);
-    unsigned char* pBuffer = nullptr;
-    unsigned long uSize = 0;
-    jpeg_mem_dest(&oInfo, &pBuffer, &uSize);
-    oInfo.image_width = static_cast<JDIMENSION>(iWidth);
-    oInfo.image_height = static_cast<JDIMENSION>(iHeight);
-    oInfo.input_components = bGrey ? 1 : 3;
-    oInfo.in_color_space = bGrey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&oInfo);
-    jpeg_set_quality(&oInfo, 95, TRUE);
-    jpeg_start_compress(&oInfo, TRUE);
-    std::vector<unsigned char> vRow(static_cast<size_t>(iWidth) * oInfo.input_components);
-    while (oInfo.next_scanline < oInfo.image_height) {
-        for (int x = 0; x < iWidth; ++x) {
-            const bool bLeft = x < iWidth / 2;
-            if (bGrey) {
-                vRow[x] = bLeft ? 40 : 200;
-            } else {
-                vRow[3 * x] = bLeft ? 255 : 0;
-                vRow[3 * x + 1] = 0;
-                vRow[3 * x + 2] = bLeft ? 0 : 255;
-            }
-        }
-        JSAMPROW pRow = vRow.data();
-        jpeg_write_scanlines(&oInfo, &pRow, 1);
-    }
-    jpeg_finish_compress(&oInfo);
-    std::vector<unsigned char> vJpeg(pBuffer, pBuffer + uSize);
-    jpeg_destroy_compress(&oInfo);
-    std::free(pBuffer);
-    return vJpeg;
+    return EncodeJpeg(iWidth, iHeight, !bGrey, 95, false, [iWidth, bGrey](int x, int, int c) -> unsigned char {
+        const bool bLeft = x < iWidth / 2;
+        if (bGrey) return bLeft ? 40 : 200;
+        if (c == 1) return 0;
+        return (c == 0) == bLeft ? 255 : 0;
+    });
 }
 
 void ExpectNear(TColor cGot, int r, int g, int b) {
