@@ -230,30 +230,36 @@ double FieldValue(const char* pcField, long lLength)
     bool bNegative = false;
     if (pc < pcEnd && (*pc == '+' || *pc == '-')) bNegative = *pc++ == '-';
     unsigned long long ullDigits = 0;
-    int iSignificant = 0;  // digits in ullDigits, leading zeros not counted
+    int iSignificant = 0;  // digits in ullDigits from the first that is not 0
     long lExponent = 0;
-    bool bAnyDigit = false;
-    bool bExact = true;  // every digit is in ullDigits
+    bool bExact = true;    // every significant digit is in ullDigits
+    const char* const pcMantissa = pc;
+    // Zeros before the first significant digit add nothing.
+    while (pc < pcEnd && *pc == '0') ++pc;
     for (; pc < pcEnd && IsDigit(*pc); ++pc) {
-        bAnyDigit = true;
         if (iSignificant < 19) {
             ullDigits = ullDigits * 10 + static_cast<unsigned>(*pc - '0');
-            if (ullDigits != 0) ++iSignificant;
+            ++iSignificant;
         } else {
             bExact = false;
         }
     }
+    bool bAnyDigit = pc != pcMantissa;
     if (pc < pcEnd && (*pc == '.' || *pc == ',')) {
-        for (++pc; pc < pcEnd && IsDigit(*pc); ++pc) {
-            bAnyDigit = true;
+        const char* const pcFraction = ++pc;
+        if (iSignificant == 0) {
+            for (; pc < pcEnd && *pc == '0'; ++pc) --lExponent;
+        }
+        for (; pc < pcEnd && IsDigit(*pc); ++pc) {
             if (iSignificant < 19) {
                 ullDigits = ullDigits * 10 + static_cast<unsigned>(*pc - '0');
-                if (ullDigits != 0) ++iSignificant;
+                ++iSignificant;
                 --lExponent;
             } else {
                 bExact = false;
             }
         }
+        bAnyDigit = bAnyDigit || pc != pcFraction;
     }
     if (!bAnyDigit) return 0.0;
     if (pc < pcEnd && (*pc == 'e' || *pc == 'E')) {
