@@ -19,9 +19,6 @@ const int MODE_NOT_SET = 0;
 const int MODE_FIXED_COLUMNS = 1;
 const int MODE_SEPARATORS = 2;
 
-// Characters that may form a number field once commas have become points.
-const char NUMBER_CHARACTERS[] = "0123456789+-Ee.";
-
 // Closes the file when the operation ends, whichever way.
 class CFileCloser {
 public:
