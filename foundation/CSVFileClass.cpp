@@ -90,7 +90,7 @@ locale_t ClassicLocale()
 class CLineReader {
 public:
     explicit CLineReader(FILE* in)
-        : m_pIn(in), m_acBuffer(BLOCK_SIZE), m_nStart(0), m_nEnd(0), m_nNul(0), m_bEnd(false), m_llConsumed(0)
+        : m_pIn(in), m_nStart(0), m_nEnd(0), m_nNul(0), m_bEnd(false), m_llConsumed(0)
     {
     }
 
@@ -105,7 +105,7 @@ public:
         if (m_nEnd - m_nStart <= static_cast<size_t>(CSV_LINE_READ_LIMIT) && !m_bEnd) Refill();
         const size_t nAvailable = m_nEnd - m_nStart;
         if (nAvailable == 0) return false;
-        char* pcStart = m_acBuffer.data() + m_nStart;
+        char* pcStart = m_acBuffer + m_nStart;
         const size_t nLook = nAvailable < static_cast<size_t>(CSV_LINE_READ_LIMIT)
                                  ? nAvailable
                                  : static_cast<size_t>(CSV_LINE_READ_LIMIT);
@@ -129,7 +129,7 @@ public:
         // The first NUL at or after the piece's start, searched once per stretch.
         if (m_nNul < m_nStart) {
             const void* pNul = std::memchr(pcStart, '\0', nAvailable);
-            m_nNul = pNul != NULL ? static_cast<size_t>(static_cast<const char*>(pNul) - m_acBuffer.data()) : m_nEnd;
+            m_nNul = pNul != NULL ? static_cast<size_t>(static_cast<const char*>(pNul) - m_acBuffer) : m_nEnd;
         }
         pcLine = pcStart;
         lLength = static_cast<long>(nLength);
@@ -140,17 +140,19 @@ public:
     }
 
 private:
+    // A block on the stack: its memory is at hand at every call, where memory taken
+    // from the heap may have to come from the system anew each time.
     static const size_t BLOCK_SIZE = 1 << 16;
 
     // Moves the rest to the front and reads until the buffer is full or the file ends.
     void Refill()
     {
         const size_t nRest = m_nEnd - m_nStart;
-        std::memmove(m_acBuffer.data(), m_acBuffer.data() + m_nStart, nRest);
+        std::memmove(m_acBuffer, m_acBuffer + m_nStart, nRest);
         m_nStart = 0;
         m_nEnd = nRest;
-        while (m_nEnd < m_acBuffer.size()) {
-            const size_t nRead = std::fread(m_acBuffer.data() + m_nEnd, 1, m_acBuffer.size() - m_nEnd, m_pIn);
+        while (m_nEnd < BLOCK_SIZE) {
+            const size_t nRead = std::fread(m_acBuffer + m_nEnd, 1, BLOCK_SIZE - m_nEnd, m_pIn);
             if (nRead == 0) {
                 // The end of the file, or a read error, which a character read also takes as the end.
                 m_bEnd = true;
@@ -158,12 +160,12 @@ private:
             }
             m_nEnd += nRead;
         }
-        const void* pNul = std::memchr(m_acBuffer.data(), '\0', m_nEnd);
-        m_nNul = pNul != NULL ? static_cast<size_t>(static_cast<const char*>(pNul) - m_acBuffer.data()) : m_nEnd;
+        const void* pNul = std::memchr(m_acBuffer, '\0', m_nEnd);
+        m_nNul = pNul != NULL ? static_cast<size_t>(static_cast<const char*>(pNul) - m_acBuffer) : m_nEnd;
     }
 
     FILE* m_pIn;
-    std::vector<char> m_acBuffer;
+    char m_acBuffer[BLOCK_SIZE];
     size_t m_nStart;  // first character not yet handed out
     size_t m_nEnd;    // end of the characters read
     size_t m_nNul;    // first NUL at or after m_nStart, or m_nEnd
