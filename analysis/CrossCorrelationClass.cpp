@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 CCrossCorrelation g_oCrossCorrelation;
@@ -54,12 +55,124 @@ bool ResampledCount(double fFirst, double fEnd, double fAccuracy, long& lCount)
     return true;
 }
 
-std::vector<double> YValues(const CMeasuredDataArray& oArray)
+// What every shift of the correlation reads: the spectrum's intensities, their squares
+// about the first window's mean, the template window (from sample s on) with the
+// template's mean, the overlap and the root of the template sum.
+struct SCorrelationInput {
+    const double* pafSpectrum;
+    const double* pafSquares;
+    const double* pafTemplateWindow;
+    double fTemplateMean;
+    long lOverlap;
+    double fTemplateRoot;
+};
+
+// The coefficient of shift l alone.
+double CorrelateShift(const SCorrelationInput& oInput, long l)
 {
-    std::vector<double> afY(static_cast<std::size_t>(oArray.GetArraySize()));
-    for (long i = 0; i < oArray.GetArraySize(); ++i) afY[i] = oArray.GetY(i);
-    return afY;
+    const long L = oInput.lOverlap;
+    const double* pafS = oInput.pafSpectrum + l;
+    const double* pafQ = oInput.pafSquares + l;
+    const double* pafT = oInput.pafTemplateWindow;
+    double fSum = 0.0, fSpectrumSum = 0.0;
+    for (long i = 0; i < L; ++i) {
+        fSum += pafS[i];
+        fSpectrumSum += pafQ[i];
+    }
+    const double fMean = fSum / static_cast<double>(L);
+    double fNumerator = 0.0;
+    for (long i = 0; i < L; ++i) fNumerator += (pafS[i] - fMean) * (pafT[i] - oInput.fTemplateMean);
+    return fNumerator / oInput.fTemplateRoot / std::sqrt(fSpectrumSum);
 }
+
+// Doubles that the processor adds, subtracts and multiplies lane by lane, each lane
+// rounded exactly as the same operation on a single double.
+typedef double VLanes2 __attribute__((vector_size(16)));
+typedef double VLanes4 __attribute__((vector_size(32)));
+
+// The coefficients of NLanes * NVectors neighbouring shifts from lFirst on, one shift to a
+// lane: the shifts' sums are independent, so they are added side by side instead of one
+// after the other. Each shift's sums still run over its window in index order, as
+// CorrelateShift takes them, so every coefficient is CorrelateShift's to the bit.
+template <typename V, int NLanes, int NVectors>
+inline __attribute__((always_inline)) void CorrelateShiftBlock(const SCorrelationInput& oInput, long lFirst,
+                                                               double* pafCoefficients)
+{
+    const long L = oInput.lOverlap;
+    const double* pafS = oInput.pafSpectrum + lFirst;
+    const double* pafQ = oInput.pafSquares + lFirst;
+    const double* pafT = oInput.pafTemplateWindow;
+    V avSum[NVectors], avSpectrumSum[NVectors], avMean[NVectors], avNumerator[NVectors];
+    V vZero, vCount, vTemplateMean;
+    for (int k = 0; k < NLanes; ++k) {
+        vZero[k] = 0.0;
+        vCount[k] = static_cast<double>(L);
+        vTemplateMean[k] = oInput.fTemplateMean;
+    }
+
+    // The window sums (for the means) and the spectrum sums. Unrolled, the two loops
+    // would hold more sums than the processor has registers.
+    for (int v = 0; v < NVectors; ++v) avSum[v] = avSpectrumSum[v] = vZero;
+#pragma GCC unroll 1
+    for (long i = 0; i < L; ++i) {
+        for (int v = 0; v < NVectors; ++v) {
+            V vS, vQ;
+            std::memcpy(&vS, pafS + i + NLanes * v, sizeof vS);
+            std::memcpy(&vQ, pafQ + i + NLanes * v, sizeof vQ);
+            avSum[v] += vS;
+            avSpectrumSum[v] += vQ;
+        }
+    }
+    // The numerators, each about its own window's mean.
+    for (int v = 0; v < NVectors; ++v) {
+        avMean[v] = avSum[v] / vCount;
+        avNumerator[v] = vZero;
+    }
+#pragma GCC unroll 1
+    for (long i = 0; i < L; ++i) {
+        V vT;
+        for (int k = 0; k < NLanes; ++k) vT[k] = pafT[i];
+        vT -= vTemplateMean;
+        for (int v = 0; v < NVectors; ++v) {
+            V vS;
+            std::memcpy(&vS, pafS + i + NLanes * v, sizeof vS);
+            avNumerator[v] += (vS - avMean[v]) * vT;
+        }
+    }
+    for (int v = 0; v < NVectors; ++v) {
+        for (int k = 0; k < NLanes; ++k)
+            pafCoefficients[NLanes * v + k] =
+                avNumerator[v][k] / oInput.fTemplateRoot / std::sqrt(avSpectrumSum[v][k]);
+    }
+}
+
+// Shifts of one block: 8 in four pairs of lanes on every processor, 16 in four
+// quadruples where the processor has AVX2.
+const long SHIFTS_PER_BLOCK = 8;
+const long SHIFTS_PER_WIDE_BLOCK = 16;
+
+void CorrelateBlock(const SCorrelationInput& oInput, long lFirst, double* pafCoefficients)
+{
+    CorrelateShiftBlock<VLanes2, 2, 4>(oInput, lFirst, pafCoefficients);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void CorrelateWideBlock(const SCorrelationInput& oInput, long lFirst,
+                                                        double* pafCoefficients)
+{
+    CorrelateShiftBlock<VLanes4, 4, 4>(oInput, lFirst, pafCoefficients);
+}
+
+bool HasWideVectors() { return __builtin_cpu_supports("avx2"); }
+#else
+void CorrelateWideBlock(const SCorrelationInput& oInput, long lFirst, double* pafCoefficients)
+{
+    CorrelateBlock(oInput, lFirst, pafCoefficients);
+    CorrelateBlock(oInput, lFirst + SHIFTS_PER_BLOCK, pafCoefficients + SHIFTS_PER_BLOCK);
+}
+
+bool HasWideVectors() { return false; }
+#endif
 
 // A copy of the spectrum's samples; empty for a spectrum without samples.
 std::unique_ptr<CMeasuredDataArray> CopySamples(const CSpectrum* pSpectrum)
@@ -167,7 +280,7 @@ bool CCrossCorrelation::Compute()
     CMeasuredDataArray oSpectrum(*m_pOriginalSpectrum);
     CMeasuredDataArray oTemplate(*m_pOriginalTemplate);
     if (!CutToRange(oSpectrum, oTemplate)) return false;
-    const CMeasuredDataArray oCutSpectrum(oSpectrum);
+    CMeasuredDataArray oCutSpectrum(oSpectrum);
 
     ResampleTemplate(oSpectrum, oTemplate);
     Oversample(oSpectrum, oTemplate);
@@ -176,10 +289,10 @@ bool CCrossCorrelation::Compute()
     ComputeVelocityAxis(oSpectrum, oFunction);
     if (!ResampleCorrelation(oFunction)) return false;
 
-    *m_pSpectrum = oSpectrum;
-    *m_pTemplate = oTemplate;
-    m_oCutSpectrum = oCutSpectrum;
-    m_oCorrelationFunction = oFunction;
+    *m_pSpectrum = std::move(oSpectrum);
+    *m_pTemplate = std::move(oTemplate);
+    m_oCutSpectrum = std::move(oCutSpectrum);
+    m_oCorrelationFunction = std::move(oFunction);
     return true;
 }
 
@@ -255,12 +368,13 @@ void CCrossCorrelation::ResampleTemplate(CMeasuredDataArray& oSpectrum, CMeasure
     const long n = oSpectrum.GetArraySize();
     CMeasuredDataArray oResampled;
     oResampled.SetArraySize(n);
+    long lInterval = 0;  // the grid ascends: each search starts where the last one ended
     for (long i = 0; i < n; ++i) {
         const double x = oSpectrum.GetX(i);
         oResampled.SetX(i, x);
-        oResampled.SetY(i, oSpline.Evaluate(x));
+        oResampled.SetY(i, oSpline.EvaluateNear(x, lInterval));
     }
-    oTemplate = oResampled;
+    oTemplate = std::move(oResampled);
 }
 
 void CCrossCorrelation::Oversample(CMeasuredDataArray& oSpectrum, CMeasuredDataArray& oTemplate) const
@@ -281,12 +395,13 @@ void CCrossCorrelation::OversampleArray(CMeasuredDataArray& oArray) const
     const double fLast = oArray.GetX(n - 1);
     CMeasuredDataArray oOversampled;
     oOversampled.SetArraySize(m);
+    long lInterval = 0;
     for (long j = 0; j < m; ++j) {
         const double x = GetValueAtIndex(fFirst, fLast, static_cast<double>(j), m - 1);
         oOversampled.SetX(j, x);
-        oOversampled.SetY(j, oSpline.Evaluate(x));
+        oOversampled.SetY(j, oSpline.EvaluateNear(x, lInterval));
     }
-    oArray = oOversampled;
+    oArray = std::move(oOversampled);
 }
 
 double CCrossCorrelation::GetMean(const double* pafValues, long lStart, long lCount)
@@ -302,31 +417,35 @@ void CCrossCorrelation::Correlate(const CMeasuredDataArray& oSpectrum, const CMe
     const long s = m_lCorrelationSpan;
     const long n = oTemplate.GetArraySize();
     const long L = n - 2 * s;  // overlap of the windows
-    const std::vector<double> afS = YValues(oSpectrum);
-    const std::vector<double> afT = YValues(oTemplate);
-    const double* yS = afS.data();
-    const double* yT = afT.data();
+    const double* yS = oSpectrum.GetYValues();
+    const double* yT = oTemplate.GetYValues();
 
     const double fTemplateMean = GetMean(yT, 0, n);
-    // The spectrum sum of every shift is taken about the mean of the first window.
+    // The spectrum sum of every shift is taken about the mean of the first window, so
+    // each sample's square about it is the same at every shift: taken once.
     const double fFirstMean = GetMean(yS, 0, L);
+    std::vector<double> afSquares(static_cast<std::size_t>(n));
+    for (long j = 0; j < n; ++j) afSquares[j] = (yS[j] - fFirstMean) * (yS[j] - fFirstMean);
     // The template window is the same for every shift, and so is its sum.
     double fTemplateSum = 0.0;
     for (long i = 0; i < L; ++i) fTemplateSum += (yT[s + i] - fTemplateMean) * (yT[s + i] - fTemplateMean);
 
-    oFunction.SetArraySize(2 * s + 1);
-    for (long l = 0; l <= 2 * s; ++l) {
-        const double fMean = GetMean(yS, l, L);
-        double fNumerator = 0.0;
-        double fSpectrumSum = 0.0;
-        for (long i = 0; i < L; ++i) {
-            fNumerator += (yS[l + i] - fMean) * (yT[s + i] - fTemplateMean);
-            fSpectrumSum += (yS[l + i] - fFirstMean) * (yS[l + i] - fFirstMean);
-        }
-        const double fCoefficient = fNumerator / std::sqrt(fTemplateSum) / std::sqrt(fSpectrumSum);
+    const SCorrelationInput oInput = {yS, afSquares.data(), yT + s, fTemplateMean, L, std::sqrt(fTemplateSum)};
+    const long lShifts = 2 * s + 1;
+    oFunction.SetArraySize(lShifts);
+    std::vector<double> afCoefficients(static_cast<std::size_t>(lShifts));
+    long l = 0;
+    if (HasWideVectors()) {
+        for (; l + SHIFTS_PER_WIDE_BLOCK <= lShifts; l += SHIFTS_PER_WIDE_BLOCK)
+            CorrelateWideBlock(oInput, l, afCoefficients.data() + l);
+    }
+    for (; l + SHIFTS_PER_BLOCK <= lShifts; l += SHIFTS_PER_BLOCK) CorrelateBlock(oInput, l, afCoefficients.data() + l);
+    for (; l < lShifts; ++l) afCoefficients[l] = CorrelateShift(oInput, l);
+
+    for (l = 0; l < lShifts; ++l) {
         // A window without variance divides by zero; floating point does not trap here.
-        sys::CheckFinite(fCoefficient, "the correlation coefficient");
-        oFunction.SetY(l, fCoefficient);
+        sys::CheckFinite(afCoefficients[l], "the correlation coefficient");
+        oFunction.SetY(l, afCoefficients[l]);
     }
 }
 
@@ -349,12 +468,13 @@ bool CCrossCorrelation::ResampleCorrelation(CMeasuredDataArray& oFunction) const
     oSpline.SetData(oFunction);
     CMeasuredDataArray oResampled;
     oResampled.SetArraySize(N);
+    long lInterval = 0;
     for (long j = 0; j < N; ++j) {
         const double v = GetValueAtIndex(fFirst, fEnd, static_cast<double>(j), N);
         oResampled.SetX(j, v);
-        oResampled.SetY(j, oSpline.Evaluate(v));
+        oResampled.SetY(j, oSpline.EvaluateNear(v, lInterval));
     }
-    oFunction = oResampled;
+    oFunction = std::move(oResampled);
     return true;
 }
 

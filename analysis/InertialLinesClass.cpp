@@ -86,11 +86,11 @@ bool CInertialLines::LoadInertialLines(const char* cFileName)
     FreeSpectralLines();
     SetSeparators(";\t");
 
+    // The rows and their wavelengths in one pass.
     long lRows = 0;
-    if (GetNumberRows(0, cFileName, lRows) != 0) return false;
-
-    std::vector<double> afWavelength(lRows > 0 ? lRows : 0, 0.0);
-    if (lRows > 0 && ReadColumn(lRows, 1, 0, afWavelength.data(), cFileName, false) != 0) return false;
+    std::vector<std::vector<double>> vafColumns;
+    if (ReadColumns(0, cFileName, {1}, false, lRows, vafColumns) != 0) return false;
+    std::vector<double>& afWavelength = vafColumns[0];
     if (lRows > 0) {
         CUnits oUnits;
         if (oUnits.IsNanometer(afWavelength[0])) oUnits.ConvertToAngstrom(afWavelength.data(), lRows);

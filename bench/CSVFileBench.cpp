@@ -1,4 +1,5 @@
-// Reading a large spectrum file as the import does, and the names of a line list.
+// Reading a large spectrum file as the import does (three passes, and one), and the names
+// of a line list.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -49,6 +50,40 @@ void BM_ImportSpectrum(benchmark::State& oState)
     std::remove(sPath.c_str());
 }
 BENCHMARK(BM_ImportSpectrum)->Arg(500000)->Unit(benchmark::kMillisecond);
+
+// The same row count and two columns in one pass, into columns kept from one reading
+// to the next, as a preview that reads the file again keeps its arrays. Fresh arrays
+// add the first touch of their memory, which costs more than the reading here.
+void BM_ImportSpectrumOnePass(benchmark::State& oState)
+{
+    const std::string sPath = SpectrumFile(oState.range(0));
+    CCSVFile oFile;
+    oFile.SetSeparators(";");
+    std::vector<std::vector<double>> vvfColumns;
+    for (auto _ : oState) {
+        long lRows = 0;
+        oFile.ReadColumns(0, sPath.c_str(), {0, 1}, false, lRows, vvfColumns);
+        benchmark::DoNotOptimize(vvfColumns.data());
+    }
+    std::remove(sPath.c_str());
+}
+BENCHMARK(BM_ImportSpectrumOnePass)->Arg(500000)->Unit(benchmark::kMillisecond);
+
+// The same with new columns for every reading.
+void BM_ImportSpectrumOnePassFreshColumns(benchmark::State& oState)
+{
+    const std::string sPath = SpectrumFile(oState.range(0));
+    CCSVFile oFile;
+    oFile.SetSeparators(";");
+    for (auto _ : oState) {
+        long lRows = 0;
+        std::vector<std::vector<double>> vvfColumns;
+        oFile.ReadColumns(0, sPath.c_str(), {0, 1}, false, lRows, vvfColumns);
+        benchmark::DoNotOptimize(vvfColumns.data());
+    }
+    std::remove(sPath.c_str());
+}
+BENCHMARK(BM_ImportSpectrumOnePassFreshColumns)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 // The names of a line list in one pass.
 void BM_LineListNamesOnePass(benchmark::State& oState)

@@ -36,6 +36,13 @@ public:
     // 0, or -1 when the file cannot be opened.
     int ReadColumn(long lRows, long lColumn, long lSkip, double* pfValues, const char* pcFilePathAndName,
                    bool bMerge);
+    // One pass for what GetNumberRows and ReadColumn give: counts the rows after lSkip
+    // line reads into lRows and reads the numbers of the fields vlColumns of every row,
+    // vvfValues[k][r] being what ReadColumn(lRows, vlColumns[k], lSkip, ...) stores at r.
+    // Replaces the contents of vvfValues, reusing the room its arrays have. 0, or -1
+    // (lRows and vvfValues untouched) when the file cannot be opened.
+    int ReadColumns(long lSkip, const char* pcFilePathAndName, const std::vector<long>& vlColumns, bool bMerge,
+                    long& lRows, std::vector<std::vector<double>>& vvfValues);
     // After lSkip line reads stores field lColumn of the next row in pcString, at
     // most lCapacity - 1 characters and a NUL; empty at the end of the file.
     // 0, or -1 (pcString untouched) when the file cannot be opened.
@@ -76,7 +83,18 @@ public:
                      const std::vector<const double*>& vColumns);
 
 private:
+    // The number of field lColumn of the lText characters of pcRow, which hold no NUL;
+    // with bMerge the row is merged in place first.
+    double ValueOfLine(char* pcRow, long lText, long lColumn, bool bMerge) const;
+    // In separator mode with bMerge reduces every run of equal consecutive separators of
+    // the lText characters of pcRow to one; the new length.
+    long MergeLine(char* pcRow, long lText, bool bMerge) const;
+    // Field lColumn of the lText characters of pcRow (merged already): its first position
+    // and its length, at most CSV_BUFFER_SIZE - 1; 0 and 0 for the empty field.
+    void FindField(const char* pcRow, long lText, long lColumn, long& lStart, long& lCount) const;
+
     AnsiString m_sSeparators;              // separator characters of separator mode
+    bool m_abIsSeparator[256];             // membership of each character in m_sSeparators
     std::vector<long> m_vlColumnBorders;   // start positions of the fixed columns
     char m_cColumnMode;                    // 0 not set, 1 fixed columns, 2 separators
 };

@@ -12,17 +12,17 @@ namespace {
 // Gaussian elimination with partial pivoting and back substitution on a tridiagonal
 // system, kept on its bands (plus the one band of fill-in a row exchange makes). It
 // performs the same row exchanges and the same arithmetic as the dense elimination, so
-// the solution is the dense one, in O(n). afSub[r] is the entry left of the diagonal in
-// row r (afSub[0] unused), afSuper[r] the one right of it (the last unused).
-// afRhs receives the solution.
-void SolveTridiagonal(std::vector<double>& afSub, std::vector<double>& afDiag, std::vector<double>& afSuper,
+// the solution is the dense one, in O(n). The entry left of the diagonal in row r > 0 is
+// h_r = x_(r+1) - x_r of the points pafX, afSuper[r] the one right of it (the last
+// unused). afRhs receives the solution.
+void SolveTridiagonal(const double* pafX, std::vector<double>& afDiag, std::vector<double>& afSuper,
                       std::vector<double>& afRhs)
 {
     const std::size_t n = afDiag.size();
     if (n == 0) return;
     std::vector<double> afSuper2(n, 0.0);  // second super-diagonal, filled by row exchanges
     for (std::size_t k = 0; k + 1 < n; ++k) {
-        const double fBelow = afSub[k + 1];
+        const double fBelow = pafX[k + 2] - pafX[k + 1];
         if (std::fabs(afDiag[k]) >= std::fabs(fBelow)) {
             // The diagonal is the pivot (the first of equal magnitudes stays).
             if (afDiag[k] == 0.0) throw math::matrix_error("matrixT::Solve(): Singular matrix!");
@@ -56,7 +56,7 @@ void SolveTridiagonal(std::vector<double>& afSub, std::vector<double>& afDiag, s
 
 }  // namespace
 
-CCubicSpline::CCubicSpline() : m_n(0) {}
+CCubicSpline::CCubicSpline() : m_n(0), m_bAscending(false) {}
 
 void CCubicSpline::SetData(const CMeasuredDataArray& oPoints)
 {
@@ -73,30 +73,29 @@ void CCubicSpline::SetData(const CMeasuredDataArray& oPoints)
 void CCubicSpline::ComputeCoefficients()
 {
     const long N = m_n;
-    std::vector<double> afX(static_cast<std::size_t>(N) + 1), afY(static_cast<std::size_t>(N) + 1);
-    for (long i = 0; i <= N; ++i) {
-        afX[i] = m_oPoints.GetX(i);
-        afY[i] = m_oPoints.GetY(i);
-    }
-    std::vector<double> afH(static_cast<std::size_t>(N));
+    const double* afX = m_oPoints.GetXValues();
+    const double* afY = m_oPoints.GetYValues();
+    m_bAscending = true;
+    for (long i = 0; i < N && m_bAscending; ++i) m_bAscending = afX[i] < afX[i + 1];
+    // h_i = x_(i+1) - x_i, taken where it is used.
     for (long i = 0; i < N; ++i) {
-        afH[i] = afX[i + 1] - afX[i];
         // Floating point does not trap here; equal neighbours are the caller's fault.
-        if (afH[i] == 0.0) throw EZeroDivide("Floating point division by zero");
+        if (afX[i + 1] - afX[i] == 0.0) throw EZeroDivide("Floating point division by zero");
     }
 
-    // The inner quadratic coefficients c_1 .. c_(N-1): row r = i - 1 of the tridiagonal system.
+    // The inner quadratic coefficients c_1 .. c_(N-1): row r = i - 1 of the tridiagonal
+    // system; its entries left of the diagonal are h_(i-1) (none in the first row).
     const std::size_t nUnknowns = static_cast<std::size_t>(N - 1);
-    std::vector<double> afSub(nUnknowns), afDiag(nUnknowns), afSuper(nUnknowns), afRhs(nUnknowns);
+    std::vector<double> afDiag(nUnknowns), afSuper(nUnknowns), afRhs(nUnknowns);
     for (long i = 1; i <= N - 1; ++i) {
         const std::size_t r = static_cast<std::size_t>(i - 1);
-        afSub[r] = i > 1 ? afH[i - 1] : 0.0;
+        const double h0 = afX[i] - afX[i - 1], h1 = afX[i + 1] - afX[i];
         afDiag[r] = 2.0 * (afX[i + 1] - afX[i - 1]);
-        afSuper[r] = i < N - 1 ? afH[i] : 0.0;
-        afRhs[r] = 3.0 * ((afY[i + 1] - afY[i]) / afH[i] - (afY[i] - afY[i - 1]) / afH[i - 1]);
+        afSuper[r] = i < N - 1 ? h1 : 0.0;
+        afRhs[r] = 3.0 * ((afY[i + 1] - afY[i]) / h1 - (afY[i] - afY[i - 1]) / h0);
     }
     try {
-        SolveTridiagonal(afSub, afDiag, afSuper, afRhs);
+        SolveTridiagonal(afX, afDiag, afSuper, afRhs);
     } catch (const math::matrix_error& e) {
         std::cerr << "Error: " << e.what() << std::endl;
         return;
@@ -105,25 +104,56 @@ void CCubicSpline::ComputeCoefficients()
     m_pafC[0] = 0.0;
     m_pafC[N] = 0.0;
     for (long i = 1; i <= N - 1; ++i) m_pafC[i] = afRhs[i - 1];
-    for (long i = 0; i < N; ++i)
-        m_pafB[i] = (afY[i + 1] - afY[i]) / afH[i] - afH[i] * (m_pafC[i + 1] - m_pafC[i]) / 3.0 - afH[i] * m_pafC[i];
-    for (long i = 0; i < N; ++i) m_pafD[i] = ((m_pafC[i + 1] - m_pafC[i]) / afH[i]) / 3.0;
+    for (long i = 0; i < N; ++i) {
+        const double h = afX[i + 1] - afX[i];
+        m_pafB[i] = (afY[i + 1] - afY[i]) / h - h * (m_pafC[i + 1] - m_pafC[i]) / 3.0 - h * m_pafC[i];
+        m_pafD[i] = ((m_pafC[i + 1] - m_pafC[i]) / h) / 3.0;
+    }
 }
 
 double CCubicSpline::Evaluate(double fX) const
 {
     SYS_ASSERT(m_n>0);
-    // The interval is the number of inner points x_1 .. x_(N-1) at or below fX: the
-    // first interval with x_i <= fX < x_(i+1), the first one below x_0 and the last
+    return EvaluateOnInterval(FindInterval(fX), fX);
+}
+
+double CCubicSpline::EvaluateNear(double fX, long& lInterval) const
+{
+    SYS_ASSERT(m_n>0);
+    long i;
+    if (!m_bAscending || std::isnan(fX)) {
+        // Out of order points have no walk to the bisection's interval, and no point lies
+        // at or below a NaN.
+        i = FindInterval(fX);
+    } else {
+        // On ascending points the number of inner points at or below fX is where both
+        // walks stop, from wherever they start.
+        const double* afX = m_oPoints.GetXValues();
+        i = lInterval < 0 ? 0 : (lInterval > m_n - 1 ? m_n - 1 : lInterval);
+        while (i < m_n - 1 && afX[i + 1] <= fX) ++i;
+        while (i > 0 && afX[i] > fX) --i;
+    }
+    lInterval = i;
+    return EvaluateOnInterval(i, fX);
+}
+
+long CCubicSpline::FindInterval(double fX) const
+{
+    // The first interval with x_i <= fX < x_(i+1), the first one below x_0 and the last
     // one from x_(N-1) on (x_N included).
+    const double* afX = m_oPoints.GetXValues();
     long lLow = 1;
     long lHigh = m_n;
     while (lLow < lHigh) {
         const long lMid = lLow + (lHigh - lLow) / 2;
-        if (m_oPoints.GetX(lMid) <= fX) lLow = lMid + 1;
+        if (afX[lMid] <= fX) lLow = lMid + 1;
         else lHigh = lMid;
     }
-    const long i = lLow - 1;
-    const double t = fX - m_oPoints.GetX(i);
-    return m_pafD[i] * t * t * t + m_pafC[i] * t * t + m_pafB[i] * t + m_oPoints.GetY(i);
+    return lLow - 1;
+}
+
+double CCubicSpline::EvaluateOnInterval(long i, double fX) const
+{
+    const double t = fX - m_oPoints.GetXValues()[i];
+    return m_pafD[i] * t * t * t + m_pafC[i] * t * t + m_pafB[i] * t + m_oPoints.GetYValues()[i];
 }

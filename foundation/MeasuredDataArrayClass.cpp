@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "platform/system/SysAssert.h"
 
@@ -29,6 +30,22 @@ CMeasuredDataArray& CMeasuredDataArray::operator=(const CMeasuredDataArray& oOth
     m_pafx = std::move(pafx);
     m_pafy = std::move(pafy);
     m_lArraySize = oOther.m_lArraySize;
+    return *this;
+}
+
+CMeasuredDataArray::CMeasuredDataArray(CMeasuredDataArray&& oOther) noexcept
+    : m_pafx(std::move(oOther.m_pafx)), m_pafy(std::move(oOther.m_pafy)), m_lArraySize(oOther.m_lArraySize)
+{
+    oOther.m_lArraySize = 0;
+}
+
+CMeasuredDataArray& CMeasuredDataArray::operator=(CMeasuredDataArray&& oOther) noexcept
+{
+    if (this == &oOther) return *this;
+    m_pafx = std::move(oOther.m_pafx);
+    m_pafy = std::move(oOther.m_pafy);
+    m_lArraySize = oOther.m_lArraySize;
+    oOther.m_lArraySize = 0;
     return *this;
 }
 
@@ -75,6 +92,10 @@ double CMeasuredDataArray::GetY(long lIndex) const
     SYS_ASSERT(lIndex>=0 && lIndex<m_lArraySize);
     return m_pafy[lIndex];
 }
+
+const double* CMeasuredDataArray::GetXValues() const { return m_pafx.get(); }
+
+const double* CMeasuredDataArray::GetYValues() const { return m_pafy.get(); }
 
 void CMeasuredDataArray::SetData(const double* pfaValuesX, const double* pfaValuesY, long lArraySize)
 {

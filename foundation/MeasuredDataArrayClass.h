@@ -9,6 +9,9 @@ public:
     CMeasuredDataArray();
     CMeasuredDataArray(const CMeasuredDataArray& oOther);
     CMeasuredDataArray& operator=(const CMeasuredDataArray& oOther);
+    // Takes over the other's arrays without copying them; the other is left empty.
+    CMeasuredDataArray(CMeasuredDataArray&& oOther) noexcept;
+    CMeasuredDataArray& operator=(CMeasuredDataArray&& oOther) noexcept;
     ~CMeasuredDataArray();
 
     // Frees both arrays; the size becomes 0.
@@ -21,6 +24,10 @@ public:
     void SetY(long lIndex, double fValue);
     double GetX(long lIndex) const;
     double GetY(long lIndex) const;
+    // The x and the y values as arrays of GetArraySize() entries (null when empty), for
+    // loops that read them all; valid until the array changes.
+    const double* GetXValues() const;
+    const double* GetYValues() const;
 
     // Copies lArraySize pairs; both sources may be the same array.
     void SetData(const double* pfaValuesX, const double* pfaValuesY, long lArraySize);

@@ -1,6 +1,6 @@
 // Fuzz target of the column reader: the first bytes choose how the file is cut (separators or
 // fixed borders, merging, lines skipped, the column), the rest is the file. Every reading call
-// must agree with the others on the rows, and no field may leave its buffer.
+// must agree with the others on the rows and the values, and no field may leave its buffer.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -57,6 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
     Check(oFile.ReadColumn(lRows, lColumn, lSkip, vfValues.data(), sPath.c_str(), bMerge) == 0, "cannot read values");
     for (long i = 0; i < lRows; i++) Check(!std::isnan(vfValues[i]), "a field read as NaN");
     Check(vfValues[lRows] == -12345.0, "a value was stored beyond the rows");
+
+    // The one pass gives the same rows and, for this column and its neighbour, the same values.
+    long lOnePassRows = -1;
+    std::vector<std::vector<double>> vvfOnePass;
+    const std::vector<long> vlColumns = {lColumn, lColumn + 1};
+    Check(oFile.ReadColumns(lSkip, sPath.c_str(), vlColumns, bMerge, lOnePassRows, vvfOnePass) == 0,
+          "cannot read the columns in one pass");
+    Check(lOnePassRows == lRows && vvfOnePass.size() == 2 && vvfOnePass[0].size() == static_cast<size_t>(lRows) &&
+              vvfOnePass[1].size() == static_cast<size_t>(lRows),
+          "the one pass counts other rows");
+    for (long i = 0; i < lRows; i++)
+        Check(std::memcmp(&vvfOnePass[0][i], &vfValues[i], sizeof(double)) == 0, "the one pass reads another value");
 
     char acField[40];
     for (long i = 0; i < lRows && i < MAX_ROWS_COMPARED; i++) {

@@ -3,11 +3,14 @@
 // correlate, and the 32-byte parameter file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "SyntheticSpectrum.h"
 #include "analysis/CrossCorrelationClass.h"
 #include "analysis/SpectrumClass.h"
+#include "foundation/CubicSplineClass.h"
+#include "foundation/UtilsClass.h"
 #include "platform/system/SysUtils.h"
 #include "tests/FileSizeLimit.h"
 
@@ -392,4 +397,184 @@ TEST(CrossCorrelation, CoefficientsTakeTheSpectrumSumAboutTheFirstWindowsMean)
         EXPECT_NEAR(oFunction.GetX(l), fStep * (l - s), 1e-6) << l;
         EXPECT_NEAR(oFunction.GetY(l), afExpected[l], 1e-9) << l;
     }
+}
+
+namespace {
+
+// A run as the plain steps take it, one shift after the other: the reference that the
+// run's shifts taken side by side and its interval walks must match to the bit.
+struct SPlainRun {
+    CMeasuredDataArray oCut;
+    CMeasuredDataArray oFunction;
+};
+
+void PlainCut(CMeasuredDataArray& oArray, double fFrom, double fTo)
+{
+    const long lFirst = std::max(oArray.FindNearestIndex(fFrom), 0L);
+    const long lLast = std::min(oArray.FindNearestIndex(fTo), oArray.GetArraySize() - 1);
+    oArray.Crop(lFirst, lLast);
+}
+
+void PlainOversample(CMeasuredDataArray& oArray, long k)
+{
+    const long n = oArray.GetArraySize();
+    const long m = k * (n - 1) + 1;
+    CCubicSpline oSpline;
+    oSpline.SetData(oArray);
+    CMeasuredDataArray oOversampled;
+    oOversampled.SetArraySize(m);
+    for (long j = 0; j < m; ++j) {
+        const double x = GetValueAtIndex(oArray.GetX(0), oArray.GetX(n - 1), static_cast<double>(j), m - 1);
+        oOversampled.SetX(j, x);
+        oOversampled.SetY(j, oSpline.Evaluate(x));
+    }
+    oArray = oOversampled;
+}
+
+double PlainMean(const CMeasuredDataArray& oArray, long lStart, long lCount)
+{
+    double fSum = 0.0;
+    for (long i = lStart; i < lStart + lCount; ++i) fSum += oArray.GetY(i);
+    return fSum / static_cast<double>(lCount);
+}
+
+SPlainRun PlainCompute(CMeasuredDataArray oSpectrum, CMeasuredDataArray oTemplate, double fFrom, double fTo, long k,
+                       long s, double fAccuracy)
+{
+    SPlainRun oRun;
+    PlainCut(oSpectrum, fFrom, fTo);
+    PlainCut(oTemplate, fFrom, fTo);
+    oRun.oCut = oSpectrum;
+
+    oSpectrum.LogX();
+    oTemplate.LogX();
+    CCubicSpline oTemplateSpline;
+    oTemplateSpline.SetData(oTemplate);
+    CMeasuredDataArray oResampled;
+    oResampled.SetArraySize(oSpectrum.GetArraySize());
+    for (long i = 0; i < oSpectrum.GetArraySize(); ++i) {
+        oResampled.SetX(i, oSpectrum.GetX(i));
+        oResampled.SetY(i, oTemplateSpline.Evaluate(oSpectrum.GetX(i)));
+    }
+    oTemplate = oResampled;
+    PlainOversample(oSpectrum, k);
+    PlainOversample(oTemplate, k);
+
+    const long n = oTemplate.GetArraySize(), L = n - 2 * s;
+    const double fTemplateMean = PlainMean(oTemplate, 0, n);
+    const double fFirstMean = PlainMean(oSpectrum, 0, L);
+    double fTemplateSum = 0.0;
+    for (long i = 0; i < L; ++i)
+        fTemplateSum += (oTemplate.GetY(s + i) - fTemplateMean) * (oTemplate.GetY(s + i) - fTemplateMean);
+    CMeasuredDataArray oFunction;
+    oFunction.SetArraySize(2 * s + 1);
+    const double fLambda0 = std::exp(oSpectrum.GetX(0)), fLambda1 = std::exp(oSpectrum.GetX(1));
+    const double fStep = (fLambda1 - fLambda0) / ((fLambda1 + fLambda0) * 0.5) * C;
+    for (long l = 0; l <= 2 * s; ++l) {
+        const double fMean = PlainMean(oSpectrum, l, L);
+        double fNumerator = 0.0, fSpectrumSum = 0.0;
+        for (long i = 0; i < L; ++i) {
+            fNumerator += (oSpectrum.GetY(l + i) - fMean) * (oTemplate.GetY(s + i) - fTemplateMean);
+            fSpectrumSum += (oSpectrum.GetY(l + i) - fFirstMean) * (oSpectrum.GetY(l + i) - fFirstMean);
+        }
+        oFunction.SetX(l, fStep * static_cast<double>(l - s));
+        oFunction.SetY(l, fNumerator / std::sqrt(fTemplateSum) / std::sqrt(fSpectrumSum));
+    }
+
+    const double fFirst = oFunction.GetX(0), fEnd = oFunction.GetX(2 * s);
+    const long N = static_cast<long>((fEnd - fFirst) / fAccuracy);
+    CCubicSpline oFunctionSpline;
+    oFunctionSpline.SetData(oFunction);
+    oRun.oFunction.SetArraySize(N);
+    for (long j = 0; j < N; ++j) {
+        const double v = GetValueAtIndex(fFirst, fEnd, static_cast<double>(j), N);
+        oRun.oFunction.SetX(j, v);
+        oRun.oFunction.SetY(j, oFunctionSpline.Evaluate(v));
+    }
+    return oRun;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The index of the first value whose bits differ, or -1 when both arrays are identical.
+long FirstDifference(const CMeasuredDataArray& a, const CMeasuredDataArray& b)
+{
+    if (a.GetArraySize() != b.GetArraySize()) return 0;
+    for (long i = 0; i < a.GetArraySize(); ++i)
+        if (!SameBits(a.GetX(i), b.GetX(i)) || !SameBits(a.GetY(i), b.GetY(i))) return i;
+    return -1;
+}
+
+CMeasuredDataArray SamplesOf(const CSpectrum& oSpectrum)
+{
+    const long n = oSpectrum.GetNumberValues();
+    std::vector<double> afX(n), afY(n);
+    oSpectrum.GetValues(n, afX.data(), afY.data());
+    CMeasuredDataArray oArray;
+    oArray.SetData(afX.data(), afY.data(), n);
+    return oArray;
+}
+
+}  // namespace
+
+TEST(CrossCorrelation, RunsGiveTheBitsOfThePlainStepsOnRandomData)
+{
+    // Random grids, lines, noise, factors and spans: spans from 1 to 60 give 3 .. 121
+    // shifts, so every way of grouping the shifts is taken; the last cases swap template
+    // samples, so that its splines search out-of-order points.
+    std::mt19937 oGen(2024);
+    std::uniform_real_distribution<double> oUnit(0.0, 1.0);
+    const long alSpans[] = {1, 3, 4, 7, 8, 11, 12, 16, 23, 24, 31, 47, 60};
+    int iCompared = 0;
+    for (int iCase = 0; iCase < 16; ++iCase) {
+        SCOPED_TRACE("case " + std::to_string(iCase));
+        const long nSpectrum = 60 + static_cast<long>(oUnit(oGen) * 400);
+        const double fStep = 0.02 + 0.08 * oUnit(oGen);
+        const double fVelocity = -80.0 + 160.0 * oUnit(oGen);
+        std::vector<synthetic::SLine> aoLines;
+        for (int i = 0; i < 5; ++i)
+            aoLines.push_back({6500.0 + nSpectrum * fStep * oUnit(oGen), 0.1 + 0.5 * oUnit(oGen), -0.6 * oUnit(oGen)});
+        std::vector<synthetic::SLine> aoShifted = aoLines;
+        for (synthetic::SLine& oLine : aoShifted) oLine.fCenter *= 1.0 + fVelocity / C;
+        synthetic::SSpectrum oS = synthetic::Make(nSpectrum, 6500.0, fStep, aoShifted, 0.01, 100 + iCase);
+        synthetic::SSpectrum oT =
+            synthetic::Make(nSpectrum + 40, 6500.0 - 20 * fStep * 0.9, fStep * 0.9, aoLines, 0.01, 200 + iCase);
+        if (iCase >= 14) {
+            for (std::size_t i = 10; i + 1 < oT.afWavelength.size(); i += 37)
+                std::swap(oT.afWavelength[i], oT.afWavelength[i + 1]);
+        }
+        CSpectrum oSpectrum(nullptr), oTemplate(nullptr);
+        Fill(oSpectrum, oS);
+        Fill(oTemplate, oT);
+
+        const long k = 1 + static_cast<long>(oUnit(oGen) * 5);
+        const long s = alSpans[iCase % (sizeof alSpans / sizeof alSpans[0])];
+        const double fFrom = 6500.0 + nSpectrum * fStep * 0.1 * oUnit(oGen);
+        const double fTo = 6500.0 + nSpectrum * fStep * (0.9 + 0.1 * oUnit(oGen));
+        const double fAccuracy = 0.05 + 2.0 * oUnit(oGen);
+
+        CCrossCorrelation oCC;
+        oCC.SetTemplate(&oTemplate);
+        oCC.SetSpectrum(&oSpectrum);
+        oCC.SetParameters(fFrom, fTo, k, s, fAccuracy);
+        bool bRun = false, bRaised = false, bPlainRaised = false;
+        try {
+            bRun = oCC.Compute();
+        } catch (const Exception&) {
+            bRaised = true;
+        }
+        if (!bRun && !bRaised) continue;  // refused before any step: nothing to compare
+        SPlainRun oPlain;
+        try {
+            oPlain = PlainCompute(SamplesOf(oSpectrum), SamplesOf(oTemplate), fFrom, fTo, k, s, fAccuracy);
+        } catch (const Exception&) {
+            bPlainRaised = true;
+        }
+        ASSERT_EQ(bRaised, bPlainRaised);
+        if (bRaised) continue;
+        EXPECT_EQ(FirstDifference(oCC.GetCutSpectrum(), oPlain.oCut), -1);
+        EXPECT_EQ(FirstDifference(oCC.GetCorrelationFunction(), oPlain.oFunction), -1);
+        ++iCompared;
+    }
+    EXPECT_GE(iCompared, 12);
 }

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <locale.h>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -456,6 +462,334 @@ TEST(CSVFile, AFailedWriteIsReportedAndKeepsTheFormerFile)
     }
     EXPECT_EQ(ReadBytes(sPath), "the former export\r\n");
     EXPECT_EQ(oFile.WriteColumns(MISSING_FILE, 1, ";", {v.data()}), -1);
+}
+
+// The reading of columns as the plain character-by-character code does it: one getc per
+// character, each field copied to a buffer of its own, its commas replaced, its first run
+// of number characters extracted and handed to the C library's conversion. The reference
+// that the block-wise reading, the field cutting in place and the conversion of short
+// numbers must match to the bit.
+class CPlainReader : public CAuxStringTools {
+public:
+    void SetSeparators(const std::string& sSeparators)
+    {
+        m_sSeparators = sSeparators;
+        m_iMode = 2;
+    }
+    void SetColumnBorders(const std::vector<long>& vlBorders)
+    {
+        m_vlBorders = vlBorders;
+        m_iMode = 1;
+    }
+
+    long GetNumberRows(long lSkip, const std::string& sPath)
+    {
+        FILE* in = std::fopen(sPath.c_str(), "rb");
+        SkipLines(lSkip, in);
+        char acLine[CSV_BUFFER_SIZE];
+        long lCount = 0;
+        while (ReadLine(in, acLine) > 0) ++lCount;
+        std::fclose(in);
+        return lCount;
+    }
+    void ReadColumn(long lRows, long lColumn, long lSkip, double* pfValues, const std::string& sPath, bool bMerge)
+    {
+        FILE* in = std::fopen(sPath.c_str(), "rb");
+        SkipLines(lSkip, in);
+        char acLine[CSV_BUFFER_SIZE];
+        for (long i = 0; i < lRows; ++i) {
+            if (ReadLine(in, acLine) == 0) break;
+            pfValues[i] = GetValue(acLine, lColumn, bMerge);
+        }
+        std::fclose(in);
+    }
+    std::vector<AnsiString> ReadStringColumn(long lCapacity, long lColumn, long lSkip, bool bMerge,
+                                             const std::string& sPath)
+    {
+        FILE* in = std::fopen(sPath.c_str(), "rb");
+        SkipLines(lSkip, in);
+        std::vector<AnsiString> vsRead;
+        char acLine[CSV_BUFFER_SIZE], acField[CSV_BUFFER_SIZE], acCut[CSV_BUFFER_SIZE];
+        const long lCutCapacity = lCapacity < CSV_BUFFER_SIZE ? lCapacity : CSV_BUFFER_SIZE;
+        while (ReadLine(in, acLine) > 0) {
+            GetField(acLine, lColumn, bMerge, acField);
+            acCut[0] = '\0';
+            CopyCut(acCut, acField, lCutCapacity);
+            vsRead.emplace_back(acCut);
+        }
+        std::fclose(in);
+        return vsRead;
+    }
+    std::string ReadString(long lCapacity, long lColumn, long lSkip, bool bMerge, const std::string& sPath)
+    {
+        FILE* in = std::fopen(sPath.c_str(), "rb");
+        SkipLines(lSkip, in);
+        char acLine[CSV_BUFFER_SIZE], acField[CSV_BUFFER_SIZE], acString[CSV_BUFFER_SIZE + 8];
+        acField[0] = '\0';
+        std::memset(acString, 'u', sizeof(acString));  // what a capacity of 0 leaves untouched
+        acString[sizeof(acString) - 1] = '\0';
+        if (ReadLine(in, acLine) > 0) GetField(acLine, lColumn, bMerge, acField);
+        CopyCut(acString, acField, lCapacity);
+        std::fclose(in);
+        return acString;
+    }
+
+    void GetField(char* pcRow, long lColumn, bool bMerge, char* cValue)
+    {
+        cValue[0] = '\0';
+        long lStart = 0, lEnd = -1;
+        if (m_iMode == 1) {
+            if (lColumn < 0 || lColumn >= static_cast<long>(m_vlBorders.size()) - 1) return;
+            lStart = m_vlBorders[lColumn];
+            lEnd = m_vlBorders[lColumn + 1] - 1;
+        } else if (m_iMode == 2) {
+            if (lColumn < 0 || lColumn == LONG_MAX) return;
+            MergeConsecutiveSeparators(bMerge, pcRow, m_sSeparators.c_str());
+            lStart = FindSeparator(lColumn, pcRow, m_sSeparators.c_str()) + 1;
+            lEnd = FindSeparator(lColumn + 1, pcRow, m_sSeparators.c_str()) - 1;
+        } else {
+            return;
+        }
+        const long lLength = static_cast<long>(std::strlen(pcRow));
+        if (lStart < 0) lStart = 0;
+        if (lEnd > lLength - 1) lEnd = lLength - 1;
+        if (lEnd < lStart) return;
+        long lCount = lEnd - lStart + 1;
+        if (lCount > CSV_BUFFER_SIZE - 1) lCount = CSV_BUFFER_SIZE - 1;
+        std::memcpy(cValue, pcRow + lStart, static_cast<size_t>(lCount));
+        cValue[lCount] = '\0';
+    }
+    double GetValue(char* pcRow, long lColumn, bool bMerge)
+    {
+        char acField[CSV_BUFFER_SIZE];
+        GetField(pcRow, lColumn, bMerge, acField);
+        ReplaceCharacter(acField, ',', '.');
+        ExtractCharacters(acField, "0123456789+-Ee.");
+        static const locale_t oLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        return strtod_l(acField, NULL, oLocale);
+    }
+
+private:
+    static long ReadLine(FILE* in, char* pcBuffer)
+    {
+        long n = 0;
+        while (n < CSV_LINE_READ_LIMIT) {
+            int c = getc(in);
+            if (c == EOF) break;
+            if (c == '\r') {
+                const int cNext = getc(in);
+                if (cNext == '\n') c = '\n';
+                else if (cNext != EOF) ungetc(cNext, in);
+            }
+            pcBuffer[n++] = static_cast<char>(c);
+            if (c == '\n') break;
+        }
+        pcBuffer[n] = '\0';
+        return n;
+    }
+    static void SkipLines(long lNumber, FILE* in)
+    {
+        char acLine[CSV_BUFFER_SIZE];
+        for (long i = 0; i < lNumber; ++i)
+            if (ReadLine(in, acLine) == 0) return;
+    }
+    static void CopyCut(char* pcTarget, const char* pcSource, long lCapacity)
+    {
+        if (lCapacity <= 0) return;
+        size_t nLength = std::strlen(pcSource);
+        if (nLength > static_cast<size_t>(lCapacity - 1)) nLength = static_cast<size_t>(lCapacity - 1);
+        std::memcpy(pcTarget, pcSource, nLength);
+        pcTarget[nLength] = '\0';
+    }
+    long FindSeparator(long k, const char* pcRow, const char* pcMask)
+    {
+        if (k == 0) return -1;
+        long lFound = 0, lPosition = 0;
+        for (; pcRow[lPosition] != '\0'; ++lPosition)
+            if (IsInMask(pcRow[lPosition], pcMask) && ++lFound == k) return lPosition;
+        return lPosition;
+    }
+    void MergeConsecutiveSeparators(bool bMerge, char* pcRow, const char* pcMask)
+    {
+        if (!bMerge) return;
+        char* pcWrite = pcRow;
+        for (const char* pcRead = pcRow; *pcRead != '\0'; ++pcRead) {
+            if (pcWrite != pcRow && *pcRead == pcWrite[-1] && IsInMask(*pcRead, pcMask)) continue;
+            *pcWrite++ = *pcRead;
+        }
+        *pcWrite = '\0';
+    }
+
+    std::string m_sSeparators;
+    std::vector<long> m_vlBorders;
+    int m_iMode = 0;
+};
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A random number text: signs, digits around a point or a comma, exponents from tiny to
+// huge, more digits than a double holds, and the broken forms ("1e", "-", ".", "1.2.3").
+std::string RandomNumber(std::mt19937& oGen)
+{
+    auto Pick = [&oGen](int n) { return static_cast<int>(oGen() % static_cast<unsigned>(n)); };
+    auto Digits = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += static_cast<char>('0' + Pick(10));
+        return s;
+    };
+    std::string s;
+    const int iSign = Pick(5);
+    if (iSign == 0) s += '-';
+    if (iSign == 1) s += '+';
+    const int iShape = Pick(12);
+    if (iShape == 0) return s + (Pick(2) ? "." : "") + (Pick(2) ? "e5" : "");  // no digit
+    if (iShape == 1) return s + Digits(1 + Pick(3)) + "." + Digits(Pick(4)) + "." + Digits(Pick(3));
+    if (iShape == 2) s += std::string(static_cast<size_t>(Pick(30)), '0');  // leading zeros
+    s += Digits(Pick(iShape == 3 ? 40 : 12));
+    if (Pick(3) != 0) s += (Pick(4) == 0 ? "," : ".") + Digits(Pick(iShape == 4 ? 30 : 10));
+    if (Pick(3) == 0) {
+        s += Pick(2) ? 'e' : 'E';
+        const int iExponentSign = Pick(3);
+        if (iExponentSign == 0) s += '-';
+        if (iExponentSign == 1) s += '+';
+        const int iSize = Pick(6);
+        if (iSize < 4) s += std::to_string(Pick(iSize == 0 ? 400 : 30));  // 1e-400 underflows, 1e400 overflows
+        else if (iSize == 4) s += "00000000000000000000000000000000000009";
+        // and sometimes no exponent digits at all
+    }
+    return s;
+}
+
+// A random file of lNumberLines lines for the readers: numbers and text between
+// separators and blanks, lone CRs, CR LF and LF ends, NUL bytes, empty lines, and lines
+// of about a piece's length whose ends fall on the piece limit.
+std::string RandomFile(std::mt19937& oGen, int iNumberLines)
+{
+    auto Pick = [&oGen](int n) { return static_cast<int>(oGen() % static_cast<unsigned>(n)); };
+    const char* const apcNoise[] = {";", "\t", " ", "  ", ",", ";;", "x", "H-alpha", "Fe I", "\r", "e", "-"};
+    std::string sFile;
+    for (int iLine = 0; iLine < iNumberLines; ++iLine) {
+        std::string sLine;
+        const int iKind = Pick(20);
+        if (iKind == 0) {
+            // About one piece: the CR LF lands right at, before or after the limit.
+            sLine = std::string(static_cast<size_t>(CSV_LINE_READ_LIMIT - 3 + Pick(6)), Pick(2) ? '7' : ';');
+        } else if (iKind == 1) {
+            sLine = std::string(static_cast<size_t>(1500 + Pick(1500)), '1');
+            sLine[static_cast<size_t>(Pick(1000))] = ';';
+        } else if (iKind > 2) {
+            const int iFields = Pick(6);
+            for (int f = 0; f < iFields; ++f) {
+                if (Pick(40) == 0) sLine += '\0';
+                if (Pick(3) == 0) sLine += apcNoise[Pick(12)];
+                sLine += RandomNumber(oGen);
+                sLine += apcNoise[Pick(6)];
+            }
+        }
+        const int iEnd = Pick(10);
+        sFile += sLine;
+        if (iLine + 1 == iNumberLines && iEnd == 0) break;  // a last line without an end
+        sFile += iEnd < 5 ? "\r\n" : (iEnd < 9 ? "\n" : "\r");
+    }
+    return sFile;
+}
+
+TEST(CSVFile, ColumnsAndTextsAreTheBitsOfThePlainReadingOnRandomFiles)
+{
+    std::mt19937 oGen(4711);
+    auto Pick = [&oGen](int n) { return static_cast<int>(oGen() % static_cast<unsigned>(n)); };
+    const char* const apcSeparators[] = {";", ";\t", " ", ", ", "\t", ""};
+    for (int iCase = 0; iCase < 60; ++iCase) {
+        SCOPED_TRACE("case " + std::to_string(iCase));
+        // Several of the files exceed the reader's block, so lines cross block borders.
+        const std::string sPath = WriteFile(RandomFile(oGen, iCase % 10 == 0 ? 9000 : 5 + Pick(300)));
+        CCSVFile oFile;
+        CPlainReader oPlain;
+        if (Pick(4) == 0) {
+            std::vector<long> vlBorders;
+            for (int i = 0, n = 1 + Pick(5); i < n; ++i) vlBorders.push_back(Pick(40) - 5);
+            if (Pick(2)) std::sort(vlBorders.begin(), vlBorders.end());
+            oFile.SetColumnBorders(static_cast<long>(vlBorders.size()), vlBorders.data());
+            oPlain.SetColumnBorders(vlBorders);
+        } else {
+            const char* pcSeparators = apcSeparators[Pick(6)];
+            oFile.SetSeparators(pcSeparators);
+            oPlain.SetSeparators(pcSeparators);
+        }
+        const bool bMerge = Pick(2) == 0;
+        const long lSkip = Pick(4) == 0 ? Pick(8) : 0;
+        const std::vector<long> vlColumns = {Pick(5) - 1, Pick(4), Pick(7)};
+
+        long lRows = -1;
+        ASSERT_EQ(oFile.GetNumberRows(lSkip, sPath.c_str(), lRows), 0);
+        ASSERT_EQ(lRows, oPlain.GetNumberRows(lSkip, sPath));
+
+        long lOnePassRows = -1;
+        std::vector<std::vector<double>> vvfOnePass;
+        ASSERT_EQ(oFile.ReadColumns(lSkip, sPath.c_str(), vlColumns, bMerge, lOnePassRows, vvfOnePass), 0);
+        ASSERT_EQ(lOnePassRows, lRows);
+        ASSERT_EQ(vvfOnePass.size(), vlColumns.size());
+        for (size_t k = 0; k < vlColumns.size(); ++k) {
+            SCOPED_TRACE("column " + std::to_string(vlColumns[k]));
+            // One row more than the file holds: the entry beyond stays as it was.
+            std::vector<double> vfValues(static_cast<size_t>(lRows) + 1, 99.0), vfPlain = vfValues;
+            ASSERT_EQ(oFile.ReadColumn(lRows + 1, vlColumns[k], lSkip, vfValues.data(), sPath.c_str(), bMerge), 0);
+            oPlain.ReadColumn(lRows + 1, vlColumns[k], lSkip, vfPlain.data(), sPath, bMerge);
+            ASSERT_EQ(vvfOnePass[k].size(), static_cast<size_t>(lRows));
+            for (long r = 0; r <= lRows; ++r) {
+                ASSERT_TRUE(SameBits(vfValues[r], vfPlain[r])) << "row " << r << ": " << vfValues[r] << " against " << vfPlain[r];
+                if (r < lRows) {
+                    ASSERT_TRUE(SameBits(vvfOnePass[k][r], vfPlain[r])) << "row " << r << " of the one pass";
+                }
+            }
+        }
+
+        const long lCapacity = Pick(3) == 0 ? Pick(4) : 32 + Pick(1200);
+        std::vector<AnsiString> vsTexts;
+        ASSERT_EQ(oFile.ReadStringColumn(vsTexts, lCapacity, vlColumns[1], lSkip, bMerge, sPath.c_str()), 0);
+        ASSERT_EQ(vsTexts, oPlain.ReadStringColumn(lCapacity, vlColumns[1], lSkip, bMerge, sPath));
+        for (long lLine : {lSkip, lSkip + 1, lRows + lSkip - 1, lRows + lSkip + 3}) {
+            char acString[CSV_BUFFER_SIZE + 8];
+            std::memset(acString, 'u', sizeof(acString));
+            acString[sizeof(acString) - 1] = '\0';
+            ASSERT_EQ(oFile.ReadString(acString, lCapacity, vlColumns[2], lLine, bMerge, sPath.c_str()), 0);
+            ASSERT_EQ(std::string(acString), oPlain.ReadString(lCapacity, vlColumns[2], lLine, bMerge, sPath))
+                << "line " << lLine;
+        }
+    }
+}
+
+TEST(CSVFile, NumbersConvertToTheBitsOfTheCLibrarysConversion)
+{
+    // Many more numbers than the files hold, through the field of a row: short ones take
+    // the exact product or quotient, long and extreme ones the library itself.
+    std::mt19937 oGen(99);
+    CCSVFile oFile;
+    CPlainReader oPlain;
+    oFile.SetSeparators(";");
+    oPlain.SetSeparators(";");
+    const char* const apcAround[] = {"", " ", "x", "\n", "abc", "1"};
+    for (int i = 0; i < 200000; ++i) {
+        const std::string sNumber = RandomNumber(oGen);
+        const std::string sRow = "0;" + std::string(apcAround[oGen() % 5]) + sNumber + apcAround[oGen() % 6];
+        char acRow[CSV_BUFFER_SIZE], acPlainRow[CSV_BUFFER_SIZE];
+        std::snprintf(acRow, sizeof(acRow), "%s", sRow.c_str());
+        std::snprintf(acPlainRow, sizeof(acPlainRow), "%s", sRow.c_str());
+        const double fValue = oFile.GetValue(acRow, 1, false);
+        const double fPlain = oPlain.GetValue(acPlainRow, 1, false);
+        ASSERT_TRUE(SameBits(fValue, fPlain)) << "\"" << sRow << "\": " << fValue << " against " << fPlain;
+    }
+    // The edges of the exact range and of the double's digits, both signs.
+    for (const char* pc : {"9007199254740992", "9007199254740993", "1e22", "1e23", "123456789e-22", "1e-23",
+                           "-0", "-0.0e5", "+0", "0e999999", "4.9e-324", "2.4703282292062327e-324", "1.7976931348623157e308",
+                           "1.7976931348623159e308", "0.1", "-0.3", "6562,8", "3800.0100", "1e+", "1e-", "-.", "+-1"}) {
+        char acRow[64], acPlainRow[64];
+        std::snprintf(acRow, sizeof(acRow), "0;%s", pc);
+        std::snprintf(acPlainRow, sizeof(acPlainRow), "0;%s", pc);
+        const double fValue = oFile.GetValue(acRow, 1, false);
+        const double fPlain = oPlain.GetValue(acPlainRow, 1, false);
+        EXPECT_TRUE(SameBits(fValue, fPlain)) << pc << ": " << fValue << " against " << fPlain;
+    }
 }
 
 using CSVFileDeathTest = testing::Test;

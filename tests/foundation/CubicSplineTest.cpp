@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -167,6 +169,128 @@ TEST(CubicSpline, EqualNeighbouringXRaiseTheDivisionError)
     CCubicSpline oSpline;
     EXPECT_THROW(oSpline.SetData(PointsOf({0, 1, 1, 2}, {0, 1, 2, 3})), EZeroDivide);
     EXPECT_THROW(oSpline.SetData(PointsOf({3, 3}, {0, 1})), EZeroDivide);
+}
+
+// The coefficients as the elimination on full band arrays gives them (h, the band left of
+// the diagonal and copies of the points held in arrays of their own): the reference for
+// the elimination that takes h from the points where it needs it.
+void BandArrayCoefficients(const std::vector<double>& afX, const std::vector<double>& afY, std::vector<double>& afB,
+                           std::vector<double>& afC, std::vector<double>& afD)
+{
+    const long N = static_cast<long>(afX.size()) - 1;
+    afB.assign(N + 1, 0.0);
+    afC.assign(N + 1, 0.0);
+    afD.assign(N + 1, 0.0);
+    std::vector<double> afH(N);
+    for (long i = 0; i < N; ++i) afH[i] = afX[i + 1] - afX[i];
+    const std::size_t n = static_cast<std::size_t>(N - 1);
+    std::vector<double> afSub(n), afDiag(n), afSuper(n), afRhs(n), afSuper2(n, 0.0);
+    for (long i = 1; i <= N - 1; ++i) {
+        const std::size_t r = static_cast<std::size_t>(i - 1);
+        afSub[r] = i > 1 ? afH[i - 1] : 0.0;
+        afDiag[r] = 2.0 * (afX[i + 1] - afX[i - 1]);
+        afSuper[r] = i < N - 1 ? afH[i] : 0.0;
+        afRhs[r] = 3.0 * ((afY[i + 1] - afY[i]) / afH[i] - (afY[i] - afY[i - 1]) / afH[i - 1]);
+    }
+    if (n > 0) {
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+            const double fBelow = afSub[k + 1];
+            if (std::fabs(afDiag[k]) >= std::fabs(fBelow)) {
+                const double fFactor = fBelow / afDiag[k];
+                afDiag[k + 1] -= fFactor * afSuper[k];
+                afRhs[k + 1] -= fFactor * afRhs[k];
+            } else {
+                const double fFactor = afDiag[k] / fBelow;
+                afDiag[k] = fBelow;
+                const double fOldDiag = afDiag[k + 1];
+                afDiag[k + 1] = afSuper[k] - fFactor * fOldDiag;
+                if (k + 2 < n) {
+                    afSuper2[k] = afSuper[k + 1];
+                    afSuper[k + 1] = -fFactor * afSuper[k + 1];
+                }
+                afSuper[k] = fOldDiag;
+                const double fOldRhs = afRhs[k];
+                afRhs[k] = afRhs[k + 1];
+                afRhs[k + 1] = fOldRhs - fFactor * afRhs[k + 1];
+            }
+        }
+        afRhs[n - 1] /= afDiag[n - 1];
+        if (n >= 2) {
+            afRhs[n - 2] = (afRhs[n - 2] - afSuper[n - 2] * afRhs[n - 1]) / afDiag[n - 2];
+            for (std::size_t k = n - 2; k-- > 0;)
+                afRhs[k] = (afRhs[k] - afSuper[k] * afRhs[k + 1] - afSuper2[k] * afRhs[k + 2]) / afDiag[k];
+        }
+    }
+    for (long i = 1; i <= N - 1; ++i) afC[i] = afRhs[i - 1];
+    for (long i = 0; i < N; ++i)
+        afB[i] = (afY[i + 1] - afY[i]) / afH[i] - afH[i] * (afC[i + 1] - afC[i]) / 3.0 - afH[i] * afC[i];
+    for (long i = 0; i < N; ++i) afD[i] = ((afC[i + 1] - afC[i]) / afH[i]) / 3.0;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(CubicSpline, CoefficientsAreTheBitsOfTheEliminationOnFullBandArrays)
+{
+    // Ascending points and shuffled ones (row exchanges), from 2 to 300 points.
+    for (unsigned uSeed = 1; uSeed <= 12; ++uSeed) {
+        const bool bShuffled = uSeed > 8;
+        const int n = uSeed == 1 ? 2 : (uSeed == 2 ? 3 : 25 * static_cast<int>(uSeed));
+        SCOPED_TRACE("seed " + std::to_string(uSeed) + (bShuffled ? " shuffled" : " ascending"));
+        std::vector<double> afX, afY;
+        RandomPoints(100 + uSeed, n, bShuffled, afX, afY);
+        // Shuffled points may put two equal ones side by side.
+        bool bEqualNeighbours = false;
+        for (std::size_t i = 0; i + 1 < afX.size(); ++i) bEqualNeighbours |= afX[i] == afX[i + 1];
+        if (bEqualNeighbours) continue;
+        CSplineProbe oSpline;
+        oSpline.SetData(PointsOf(afX, afY));
+        std::vector<double> afB, afC, afD;
+        BandArrayCoefficients(afX, afY, afB, afC, afD);
+        for (long i = 0; i < oSpline.Intervals(); ++i) {
+            ASSERT_TRUE(SameBits(oSpline.B(i), afB[i])) << "B" << i;
+            ASSERT_TRUE(SameBits(oSpline.C(i), afC[i])) << "C" << i;
+            ASSERT_TRUE(SameBits(oSpline.D(i), afD[i])) << "D" << i;
+        }
+    }
+}
+
+TEST(CubicSpline, EvaluateNearGivesTheBitsOfEvaluateFromAnyStart)
+{
+    const double fInf = std::numeric_limits<double>::infinity();
+    for (bool bShuffled : {false, true}) {
+        SCOPED_TRACE(bShuffled ? "shuffled points" : "ascending points");
+        std::vector<double> afX, afY;
+        RandomPoints(bShuffled ? 31 : 30, 150, bShuffled, afX, afY);
+        CCubicSpline oSpline;
+        oSpline.SetData(PointsOf(afX, afY));
+
+        // The points themselves, points between them, far outside, the infinities and NaN,
+        // swept up, swept down and in random order.
+        std::vector<double> afProbe = afX;
+        std::sort(afProbe.begin(), afProbe.end());
+        const std::size_t nSorted = afProbe.size();
+        for (std::size_t i = 0; i + 1 < nSorted; ++i) afProbe.push_back(0.5 * (afProbe[i] + afProbe[i + 1]));
+        for (double f : {afProbe.front() - 50.0, afProbe.back() + 50.0, -fInf, fInf}) afProbe.push_back(f);
+        std::sort(afProbe.begin(), afProbe.end());
+        std::vector<double> afOrder = afProbe;
+        afOrder.insert(afOrder.end(), afProbe.rbegin(), afProbe.rend());
+        std::mt19937 oGen(5);
+        std::shuffle(afProbe.begin(), afProbe.end(), oGen);
+        afOrder.insert(afOrder.end(), afProbe.begin(), afProbe.end());
+        afOrder.push_back(std::numeric_limits<double>::quiet_NaN());
+        afOrder.push_back(afX[75]);
+
+        for (long lStart : {0L, 70L, 148L, -5L, 1000L}) {
+            long lInterval = lStart;
+            for (double fX : afOrder) {
+                const double fNear = oSpline.EvaluateNear(fX, lInterval);
+                const double fPlain = oSpline.Evaluate(fX);
+                ASSERT_TRUE(SameBits(fNear, fPlain)) << "at " << fX << " from " << lStart;
+                ASSERT_GE(lInterval, 0);
+                ASSERT_LT(lInterval, 149);
+            }
+        }
+    }
 }
 
 using CubicSplineDeathTest = testing::Test;

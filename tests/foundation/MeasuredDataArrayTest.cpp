@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "foundation/MeasuredDataArrayClass.h"
@@ -89,6 +90,27 @@ TEST(MeasuredDataArray, SelfAssignmentKeepsAndEmptyAssignmentEmpties)
 
     o = CMeasuredDataArray();
     EXPECT_EQ(o.GetArraySize(), 0);
+}
+
+TEST(MeasuredDataArray, MovesHandTheArraysOverAndLeaveTheSourceEmpty)
+{
+    CMeasuredDataArray oSource = MakeTenPairs();
+    const double* pafY = oSource.GetYValues();
+    CMeasuredDataArray oTarget(std::move(oSource));
+    EXPECT_EQ(oTarget.GetYValues(), pafY);  // the same array, not a copy
+    EXPECT_EQ(oSource.GetArraySize(), 0);
+    EXPECT_EQ(oSource.GetXValues(), nullptr);
+
+    CMeasuredDataArray oOther = MakeArray({1.0, 2.0}, {3.0, 4.0});
+    oOther = std::move(oTarget);
+    ASSERT_EQ(oOther.GetArraySize(), 10);
+    EXPECT_EQ(oOther.GetXValues()[3], 3.0);
+    EXPECT_EQ(oOther.GetYValues()[9], 109.0);
+    EXPECT_EQ(oTarget.GetArraySize(), 0);
+    EXPECT_EQ(oTarget.GetYValues(), nullptr);
+    // The emptied source takes values again.
+    oTarget = MakeTenPairs();
+    EXPECT_EQ(oTarget.GetY(2), 102.0);
 }
 
 struct CropCase {
