@@ -1,5 +1,6 @@
 #include "analysis/OrbitalElementsClass.h"
 
+#include "foundation/UtilsClass.h"
 #include "platform/system/SysAssert.h"
 #include "platform/system/SysUtils.h"
 
@@ -32,6 +33,102 @@ double ModelVelocity(double fGamma, double fK1, double fE, double fOmega, double
     return fGamma + fK1 * (std::cos(fOmega + fNu) + fE * std::cos(fOmega));
 }
 
+// Costs cached along gamma's grid at most; a finer grid is evaluated point by point beyond.
+const std::size_t ROW_CAPACITY = 1024;
+// Costs are summed side by side, several independent sums to a vector, which the compiler
+// keeps in registers and adds with packed instructions, lane by lane, exactly as it adds
+// one double: pairs on any x86-64, quadruples where the processor has AVX.
+typedef double TPair __attribute__((vector_size(2 * sizeof(double))));
+// Sums built at once: enough independent additions to keep the processor busy.
+const std::size_t BLOCK_SUMS = 12;
+
+// The sums of SumSquaredResiduals for the iVectors * 2 values of gamma at pafGamma.
+template <std::size_t iVectors>
+void SumPairsOfBlock(const double* pafV, const double* pafKTerm, std::size_t n, const double* pafGamma,
+                     double* pafSum)
+{
+    TPair avGamma[iVectors], avSum[iVectors];
+    for (std::size_t j = 0; j < iVectors; ++j) {
+        avGamma[j] = TPair{pafGamma[2 * j], pafGamma[2 * j + 1]};
+        avSum[j] = TPair{0.0, 0.0};
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const TPair vV = {pafV[i], pafV[i]};
+        const TPair vKTerm = {pafKTerm[i], pafKTerm[i]};
+        for (std::size_t j = 0; j < iVectors; ++j) {
+            const TPair vResidual = vV - (avGamma[j] + vKTerm);
+            avSum[j] += vResidual * vResidual;
+        }
+    }
+    for (std::size_t j = 0; j < iVectors; ++j)
+        for (std::size_t l = 0; l < 2; ++l) pafSum[2 * j + l] = avSum[j][l];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORBIT_SUMS_WITH_AVX 1
+typedef double TQuad __attribute__((vector_size(4 * sizeof(double))));
+
+// SumPairsOfBlock with quadruples, for the iVectors * 4 values of gamma at pafGamma.
+template <std::size_t iVectors>
+__attribute__((target("avx"))) void SumQuadsOfBlock(const double* pafV, const double* pafKTerm, std::size_t n,
+                                                    const double* pafGamma, double* pafSum)
+{
+    TQuad avGamma[iVectors], avSum[iVectors];
+    for (std::size_t j = 0; j < iVectors; ++j) {
+        avGamma[j] = TQuad{pafGamma[4 * j], pafGamma[4 * j + 1], pafGamma[4 * j + 2], pafGamma[4 * j + 3]};
+        avSum[j] = TQuad{0.0, 0.0, 0.0, 0.0};
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const TQuad vV = {pafV[i], pafV[i], pafV[i], pafV[i]};
+        const TQuad vKTerm = {pafKTerm[i], pafKTerm[i], pafKTerm[i], pafKTerm[i]};
+        for (std::size_t j = 0; j < iVectors; ++j) {
+            const TQuad vResidual = vV - (avGamma[j] + vKTerm);
+            avSum[j] += vResidual * vResidual;
+        }
+    }
+    for (std::size_t j = 0; j < iVectors; ++j)
+        for (std::size_t l = 0; l < 4; ++l) pafSum[4 * j + l] = avSum[j][l];
+}
+
+const bool HAS_AVX = __builtin_cpu_supports("avx");
+#else
+#define ORBIT_SUMS_WITH_AVX 0
+#endif
+
+// Sums of squared residuals over the measurements in their order, one for each of the m
+// values of gamma: pafCost[k] = sum over i of (pafV[i] - (pafGamma[k] + pafKTerm[i]))^2,
+// where pafKTerm holds K1 (cos(omega + nu) + e cos(omega)).
+void SumSquaredResiduals(const double* pafV, const double* pafKTerm, std::size_t n, const double* pafGamma,
+                         std::size_t m, double* pafCost)
+{
+    for (std::size_t k0 = 0; k0 < m; k0 += BLOCK_SUMS) {
+        const std::size_t nValues = m - k0 < BLOCK_SUMS ? m - k0 : BLOCK_SUMS;
+        // A short block repeats its last gamma up to whole vectors.
+        double afGamma[BLOCK_SUMS], afSum[BLOCK_SUMS];
+        for (std::size_t b = 0; b < BLOCK_SUMS; ++b) afGamma[b] = pafGamma[k0 + (b < nValues ? b : nValues - 1)];
+#if ORBIT_SUMS_WITH_AVX
+        if (HAS_AVX) {
+            switch ((nValues + 3) / 4) {
+            case 1: SumQuadsOfBlock<1>(pafV, pafKTerm, n, afGamma, afSum); break;
+            case 2: SumQuadsOfBlock<2>(pafV, pafKTerm, n, afGamma, afSum); break;
+            default: SumQuadsOfBlock<3>(pafV, pafKTerm, n, afGamma, afSum); break;
+            }
+        } else
+#endif
+        {
+            switch ((nValues + 1) / 2) {
+            case 1: SumPairsOfBlock<1>(pafV, pafKTerm, n, afGamma, afSum); break;
+            case 2: SumPairsOfBlock<2>(pafV, pafKTerm, n, afGamma, afSum); break;
+            case 3: SumPairsOfBlock<3>(pafV, pafKTerm, n, afGamma, afSum); break;
+            case 4: SumPairsOfBlock<4>(pafV, pafKTerm, n, afGamma, afSum); break;
+            case 5: SumPairsOfBlock<5>(pafV, pafKTerm, n, afGamma, afSum); break;
+            default: SumPairsOfBlock<6>(pafV, pafKTerm, n, afGamma, afSum); break;
+            }
+        }
+        for (std::size_t b = 0; b < nValues; ++b) pafCost[k0 + b] = afSum[b];
+    }
+}
+
 }  // namespace
 
 COrbitalElements::COrbitalElements()
@@ -62,14 +159,37 @@ void COrbitalElements::SetParameter(char cIndex, bool bFixed, long lSteps, doubl
 
 double COrbitalElements::CostFunction()
 {
+    SYS_ASSERT(m_bIsOptimizationConfigured && m_lNumberParameters == NUMBER_ORBITALS_ELEMENTS_ONE_COMPONENT);
+    // Along gamma's grid the costs are ready: only the keys are compared.
+    SCostCache& oCache = m_oCache;
+    const SOptimizationParameter* paoRecord = m_paoParameters.data();
+    if (oCache.bHasRow && oCache.ulDataVersion == m_ulDataArrayVersion &&
+        Bits(paoRecord[4].fValue) == oCache.aulRowKey[4] && Bits(paoRecord[3].fValue) == oCache.aulRowKey[3] &&
+        Bits(paoRecord[2].fValue) == oCache.aulRowKey[2] && Bits(paoRecord[1].fValue) == oCache.aulRowKey[1] &&
+        Bits(paoRecord[0].fValue) == oCache.aulRowKey[0]) {
+        const std::uint64_t ulGamma = Bits(paoRecord[5].fValue);
+        std::size_t k = oCache.nNextInRow;
+        if (k >= oCache.afRowGamma.size() || Bits(oCache.afRowGamma[k]) != ulGamma) k = 0;
+        if (Bits(oCache.afRowGamma[k]) == ulGamma) {
+            oCache.nNextInRow = k + 1;
+            return oCache.afRowCost[k];
+        }
+    }
+    return EvaluateCost();
+}
+
+double COrbitalElements::EvaluateCost()
+{
     SOrbitalElements oElements;
     GetCurrentOrbitalElements(oElements);
     const double fOmega = oElements.fOmega / 180.0 * PI;
 
     // The grid varies gamma fastest, then a1 sin i, omega, e, T0 and P: the Kepler
     // solutions depend on P, T0 and e only and the model terms on those and omega, so
-    // both are kept per measurement and redone only when their inputs change. The
-    // arithmetic is that of the model, term by term, so the sum is the same to the bit.
+    // both are kept per measurement and redone only when their inputs change; the costs
+    // of a whole row of gamma are summed side by side. The arithmetic is that of the
+    // model, term by term and in the order of the measurements, so every cost is the
+    // same to the bit.
     SCostCache& oCache = m_oCache;
     if (!oCache.bHasData || oCache.ulDataVersion != m_ulDataArrayVersion) {
         const long n = m_oDataArray.GetArraySize();
@@ -83,37 +203,34 @@ double COrbitalElements::CostFunction()
         oCache.bHasData = true;
         oCache.bHasAnomalies = false;
         oCache.bHasTerms = false;
+        oCache.bHasRow = false;
     }
     const std::size_t n = oCache.afTimes.size();
     if (n == 0) return 0.0;
 
-    const std::uint64_t aulAnomalyKey[3] = {Bits(oElements.fP), Bits(oElements.fT0), Bits(oElements.fE)};
-    if (!oCache.bHasAnomalies || std::memcmp(aulAnomalyKey, oCache.aulAnomalyKey, sizeof aulAnomalyKey) != 0) {
+    const SOptimizationParameter* paoRecord = m_paoParameters.data();
+    const std::uint64_t aulRowKey[5] = {Bits(paoRecord[0].fValue), Bits(paoRecord[1].fValue),
+                                        Bits(paoRecord[2].fValue), Bits(paoRecord[3].fValue),
+                                        Bits(paoRecord[4].fValue)};
+    if (!oCache.bHasAnomalies || std::memcmp(aulRowKey, oCache.aulAnomalyKey, sizeof oCache.aulAnomalyKey) != 0) {
         // Marked valid only once complete: a zero period raises on the way.
         oCache.bHasAnomalies = false;
         oCache.bHasTerms = false;
+        oCache.bHasRow = false;
         oCache.afNu.resize(n);
-        bool bFailed = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            double fNu = 0.0;
-            if (!SolveKeplerEquation(oCache.afTimes[i], oElements.fT0, oElements.fP, oElements.fE, fNu)) {
-                bFailed = true;
-                break;
-            }
-            oCache.afNu[i] = fNu;
-        }
-        oCache.bKeplerFailed = bFailed;
-        std::memcpy(oCache.aulAnomalyKey, aulAnomalyKey, sizeof aulAnomalyKey);
+        oCache.bKeplerFailed = !SolveKeplerEquations(oCache.afTimes.data(), n, oElements.fT0, oElements.fP,
+                                                     oElements.fE, oCache.afNu.data());
+        std::memcpy(oCache.aulAnomalyKey, aulRowKey, sizeof oCache.aulAnomalyKey);
         oCache.bHasAnomalies = true;
     }
     if (oCache.bKeplerFailed) return FailedTrialCost();
 
-    const std::uint64_t aulTermKey[4] = {aulAnomalyKey[0], aulAnomalyKey[1], aulAnomalyKey[2], Bits(fOmega)};
-    if (!oCache.bHasTerms || std::memcmp(aulTermKey, oCache.aulTermKey, sizeof aulTermKey) != 0) {
+    if (!oCache.bHasTerms || std::memcmp(aulRowKey, oCache.aulTermKey, sizeof oCache.aulTermKey) != 0) {
+        oCache.bHasRow = false;
         oCache.afTerm.resize(n);
         const double fECosOmega = oElements.fE * std::cos(fOmega);
         for (std::size_t i = 0; i < n; ++i) oCache.afTerm[i] = std::cos(fOmega + oCache.afNu[i]) + fECosOmega;
-        std::memcpy(oCache.aulTermKey, aulTermKey, sizeof aulTermKey);
+        std::memcpy(oCache.aulTermKey, aulRowKey, sizeof oCache.aulTermKey);
         oCache.bHasTerms = true;
     }
 
@@ -121,6 +238,29 @@ double COrbitalElements::CostFunction()
     const double fK1 = oElements.fK1;
     const double* pafTerm = oCache.afTerm.data();
     const double* pafVelocities = oCache.afVelocities.data();
+
+    // At the first grid value of gamma the grid search will ask for the rest of the row.
+    const SOptimizationParameter& oGamma = paoRecord[5];
+    if (oGamma.lNumberSteps > 0 &&
+        Bits(fGamma) == Bits(GetValueAtIndex(oGamma.fLowerLimit, oGamma.fUpperLimit, 0, oGamma.lNumberSteps))) {
+        const std::size_t m = oGamma.lNumberSteps < static_cast<long>(ROW_CAPACITY)
+                                  ? static_cast<std::size_t>(oGamma.lNumberSteps) + 1
+                                  : ROW_CAPACITY;
+        oCache.afRowGamma.resize(m);
+        oCache.afRowCost.resize(m);
+        for (std::size_t k = 0; k < m; ++k)
+            oCache.afRowGamma[k] = GetValueAtIndex(oGamma.fLowerLimit, oGamma.fUpperLimit, static_cast<double>(k),
+                                                   oGamma.lNumberSteps);
+        oCache.afScaledTerm.resize(n);
+        for (std::size_t i = 0; i < n; ++i) oCache.afScaledTerm[i] = fK1 * pafTerm[i];
+        SumSquaredResiduals(pafVelocities, oCache.afScaledTerm.data(), n, oCache.afRowGamma.data(), m,
+                            oCache.afRowCost.data());
+        std::memcpy(oCache.aulRowKey, aulRowKey, sizeof oCache.aulRowKey);
+        oCache.bHasRow = true;
+        oCache.nNextInRow = 1;
+        return oCache.afRowCost[0];
+    }
+
     double fSum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double fResidual = pafVelocities[i] - (fGamma + fK1 * pafTerm[i]);

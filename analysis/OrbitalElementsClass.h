@@ -83,8 +83,11 @@ private:
     // Element record from the records' fValue (bBest false) or fBestValue (bBest true).
     void BuildElements(bool bBest, SOrbitalElements& oElements);
 
+    // The cost of the current values when the cache cannot give it.
+    double EvaluateCost();
+
     // Per-measurement state of the cost, valid for one data array (m_oDataArray) and
-    // keyed on the bit patterns of the parameter values it was computed for.
+    // keyed on the bit patterns of the parameter records' fValue it was computed for.
     struct SCostCache {
         unsigned long ulDataVersion = 0;   // data array the cache belongs to
         bool bHasData = false;
@@ -99,6 +102,15 @@ private:
         bool bHasTerms = false;
         std::uint64_t aulTermKey[4] = {0, 0, 0, 0};  // P, T0, e, omega (radians)
         std::vector<double> afTerm;                   // cos(omega + nu) + e cos(omega)
+
+        // The costs along gamma's grid, from its first value on, at one P, T0, e, omega
+        // and a1 sin i: the grid asks for them one after the other.
+        bool bHasRow = false;
+        std::uint64_t aulRowKey[5] = {0, 0, 0, 0, 0};  // P, T0, e, omega, a1 sin i
+        std::vector<double> afRowGamma;                 // gamma of each cost
+        std::vector<double> afRowCost;
+        std::size_t nNextInRow = 0;                     // where the next call most likely is
+        std::vector<double> afScaledTerm;               // K1 (cos(omega + nu) + e cos(omega))
     };
     SCostCache m_oCache;
 };

@@ -5,6 +5,7 @@
 
 #include "foundation/MeasuredDataArrayClass.h"
 
+#include <cstddef>
 #include <vector>
 
 // One bounded parameter of an optimisation.
@@ -74,3 +75,8 @@ private:
 // one revolution. False when that fails too, for e >= 1 or a time or eccentricity that
 // is not finite; fNu is then not to be used. P = 0 raises EZeroDivide.
 bool SolveKeplerEquation(double t, double T0, double P, double e, double& fNu);
+
+// SolveKeplerEquation for the n times pafT at one T0, P and e, the anomalies in pafNu, bit
+// for bit; solving several at a time is faster. False as soon as one has no solution
+// (pafNu is then not to be used); P = 0 with n > 0 raises EZeroDivide.
+bool SolveKeplerEquations(const double* pafT, std::size_t n, double T0, double P, double e, double* pafNu);
