@@ -27,6 +27,21 @@ std::uint64_t Bits(double fValue)
     return ulBits;
 }
 
+// The factor f = 2 pi / P / sqrt(1 - e^2) of K = f a sin i / 86400; false where there is
+// no bound orbit (|e| >= 1), whose semi-amplitudes are 0. Floating point does not trap
+// here: a zero period ends the command as the Kepler solution would.
+bool AmplitudeFactor(double fP, double fE, double& f)
+{
+    if (fP == 0.0) throw EZeroDivide("Floating point division by zero");
+    const double fEccentricityFactor = 1.0 - fE * fE;
+    if (!(fEccentricityFactor > 0.0)) return false;
+    f = TWO_PI / fP / std::sqrt(fEccentricityFactor);
+    return true;
+}
+
+// Omega (radians) as the model takes it: through the element record's degrees and back.
+double ModelOmega(double fRecordOmega) { return fRecordOmega * 180.0 / PI / 180.0 * PI; }
+
 // v(t) = gamma + K1 (cos(omega + nu) + e cos omega), omega in radians.
 double ModelVelocity(double fGamma, double fK1, double fE, double fOmega, double fNu)
 {
@@ -44,7 +59,7 @@ const std::size_t BLOCK_SUMS = 12;
 
 // The sums of SumSquaredResiduals for the iVectors * 2 values of gamma at pafGamma.
 template <std::size_t iVectors>
-void SumPairsOfBlock(const double* pafV, const double* pafKTerm, std::size_t n, const double* pafGamma,
+void SumPairsOfBlock(const double* pafV, double fK1, const double* pafTerm, std::size_t n, const double* pafGamma,
                      double* pafSum)
 {
     TPair avGamma[iVectors], avSum[iVectors];
@@ -54,7 +69,8 @@ void SumPairsOfBlock(const double* pafV, const double* pafKTerm, std::size_t n, 
     }
     for (std::size_t i = 0; i < n; ++i) {
         const TPair vV = {pafV[i], pafV[i]};
-        const TPair vKTerm = {pafKTerm[i], pafKTerm[i]};
+        const double fKTerm = fK1 * pafTerm[i];
+        const TPair vKTerm = {fKTerm, fKTerm};
         for (std::size_t j = 0; j < iVectors; ++j) {
             const TPair vResidual = vV - (avGamma[j] + vKTerm);
             avSum[j] += vResidual * vResidual;
@@ -70,8 +86,8 @@ typedef double TQuad __attribute__((vector_size(4 * sizeof(double))));
 
 // SumPairsOfBlock with quadruples, for the iVectors * 4 values of gamma at pafGamma.
 template <std::size_t iVectors>
-__attribute__((target("avx"))) void SumQuadsOfBlock(const double* pafV, const double* pafKTerm, std::size_t n,
-                                                    const double* pafGamma, double* pafSum)
+__attribute__((target("avx"))) void SumQuadsOfBlock(const double* pafV, double fK1, const double* pafTerm,
+                                                    std::size_t n, const double* pafGamma, double* pafSum)
 {
     TQuad avGamma[iVectors], avSum[iVectors];
     for (std::size_t j = 0; j < iVectors; ++j) {
@@ -80,7 +96,8 @@ __attribute__((target("avx"))) void SumQuadsOfBlock(const double* pafV, const do
     }
     for (std::size_t i = 0; i < n; ++i) {
         const TQuad vV = {pafV[i], pafV[i], pafV[i], pafV[i]};
-        const TQuad vKTerm = {pafKTerm[i], pafKTerm[i], pafKTerm[i], pafKTerm[i]};
+        const double fKTerm = fK1 * pafTerm[i];
+        const TQuad vKTerm = {fKTerm, fKTerm, fKTerm, fKTerm};
         for (std::size_t j = 0; j < iVectors; ++j) {
             const TQuad vResidual = vV - (avGamma[j] + vKTerm);
             avSum[j] += vResidual * vResidual;
@@ -96,10 +113,10 @@ const bool HAS_AVX = __builtin_cpu_supports("avx");
 #endif
 
 // Sums of squared residuals over the measurements in their order, one for each of the m
-// values of gamma: pafCost[k] = sum over i of (pafV[i] - (pafGamma[k] + pafKTerm[i]))^2,
-// where pafKTerm holds K1 (cos(omega + nu) + e cos(omega)).
-void SumSquaredResiduals(const double* pafV, const double* pafKTerm, std::size_t n, const double* pafGamma,
-                         std::size_t m, double* pafCost)
+// values of gamma: pafCost[k] = sum over i of (pafV[i] - (pafGamma[k] + fK1 pafTerm[i]))^2,
+// where pafTerm holds cos(omega + nu) + e cos(omega).
+void SumSquaredResiduals(const double* pafV, double fK1, const double* pafTerm, std::size_t n,
+                         const double* pafGamma, std::size_t m, double* pafCost)
 {
     for (std::size_t k0 = 0; k0 < m; k0 += BLOCK_SUMS) {
         const std::size_t nValues = m - k0 < BLOCK_SUMS ? m - k0 : BLOCK_SUMS;
@@ -109,20 +126,20 @@ void SumSquaredResiduals(const double* pafV, const double* pafKTerm, std::size_t
 #if ORBIT_SUMS_WITH_AVX
         if (HAS_AVX) {
             switch ((nValues + 3) / 4) {
-            case 1: SumQuadsOfBlock<1>(pafV, pafKTerm, n, afGamma, afSum); break;
-            case 2: SumQuadsOfBlock<2>(pafV, pafKTerm, n, afGamma, afSum); break;
-            default: SumQuadsOfBlock<3>(pafV, pafKTerm, n, afGamma, afSum); break;
+            case 1: SumQuadsOfBlock<1>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
+            case 2: SumQuadsOfBlock<2>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
+            default: SumQuadsOfBlock<3>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
             }
         } else
 #endif
         {
             switch ((nValues + 1) / 2) {
-            case 1: SumPairsOfBlock<1>(pafV, pafKTerm, n, afGamma, afSum); break;
-            case 2: SumPairsOfBlock<2>(pafV, pafKTerm, n, afGamma, afSum); break;
-            case 3: SumPairsOfBlock<3>(pafV, pafKTerm, n, afGamma, afSum); break;
-            case 4: SumPairsOfBlock<4>(pafV, pafKTerm, n, afGamma, afSum); break;
-            case 5: SumPairsOfBlock<5>(pafV, pafKTerm, n, afGamma, afSum); break;
-            default: SumPairsOfBlock<6>(pafV, pafKTerm, n, afGamma, afSum); break;
+            case 1: SumPairsOfBlock<1>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
+            case 2: SumPairsOfBlock<2>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
+            case 3: SumPairsOfBlock<3>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
+            case 4: SumPairsOfBlock<4>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
+            case 5: SumPairsOfBlock<5>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
+            default: SumPairsOfBlock<6>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
             }
         }
         for (std::size_t b = 0; b < nValues; ++b) pafCost[k0 + b] = afSum[b];
@@ -180,9 +197,16 @@ double COrbitalElements::CostFunction()
 
 double COrbitalElements::EvaluateCost()
 {
-    SOrbitalElements oElements;
-    GetCurrentOrbitalElements(oElements);
-    const double fOmega = oElements.fOmega / 180.0 * PI;
+    // The values of the current element record, without building it: P, T0, e, omega
+    // through degrees, K1 and gamma as GetCurrentOrbitalElements gives them.
+    const SOptimizationParameter* paoRecord = m_paoParameters.data();
+    const double fP = paoRecord[0].fValue;
+    const double fT0 = paoRecord[1].fValue;
+    const double fE = paoRecord[2].fValue;
+    const double fA1SinI = paoRecord[4].fValue;
+    const double fGamma = paoRecord[5].fValue;
+    double fAmplitudeFactor = 0.0;
+    const bool bBound = AmplitudeFactor(fP, fE, fAmplitudeFactor);
 
     // The grid varies gamma fastest, then a1 sin i, omega, e, T0 and P: the Kepler
     // solutions depend on P, T0 and e only and the model terms on those and omega, so
@@ -208,18 +232,13 @@ double COrbitalElements::EvaluateCost()
     const std::size_t n = oCache.afTimes.size();
     if (n == 0) return 0.0;
 
-    const SOptimizationParameter* paoRecord = m_paoParameters.data();
-    const std::uint64_t aulRowKey[5] = {Bits(paoRecord[0].fValue), Bits(paoRecord[1].fValue),
-                                        Bits(paoRecord[2].fValue), Bits(paoRecord[3].fValue),
-                                        Bits(paoRecord[4].fValue)};
+    const std::uint64_t aulRowKey[5] = {Bits(fP), Bits(fT0), Bits(fE), Bits(paoRecord[3].fValue), Bits(fA1SinI)};
     if (!oCache.bHasAnomalies || std::memcmp(aulRowKey, oCache.aulAnomalyKey, sizeof oCache.aulAnomalyKey) != 0) {
-        // Marked valid only once complete: a zero period raises on the way.
         oCache.bHasAnomalies = false;
         oCache.bHasTerms = false;
         oCache.bHasRow = false;
         oCache.afNu.resize(n);
-        oCache.bKeplerFailed = !SolveKeplerEquations(oCache.afTimes.data(), n, oElements.fT0, oElements.fP,
-                                                     oElements.fE, oCache.afNu.data());
+        oCache.bKeplerFailed = !SolveKeplerEquations(oCache.afTimes.data(), n, fT0, fP, fE, oCache.afNu.data());
         std::memcpy(oCache.aulAnomalyKey, aulRowKey, sizeof oCache.aulAnomalyKey);
         oCache.bHasAnomalies = true;
     }
@@ -228,37 +247,42 @@ double COrbitalElements::EvaluateCost()
     if (!oCache.bHasTerms || std::memcmp(aulRowKey, oCache.aulTermKey, sizeof oCache.aulTermKey) != 0) {
         oCache.bHasRow = false;
         oCache.afTerm.resize(n);
-        const double fECosOmega = oElements.fE * std::cos(fOmega);
+        const double fOmega = ModelOmega(paoRecord[3].fValue);
+        const double fECosOmega = fE * std::cos(fOmega);
         for (std::size_t i = 0; i < n; ++i) oCache.afTerm[i] = std::cos(fOmega + oCache.afNu[i]) + fECosOmega;
         std::memcpy(oCache.aulTermKey, aulRowKey, sizeof oCache.aulTermKey);
         oCache.bHasTerms = true;
     }
 
-    const double fGamma = oElements.fGamma;
-    const double fK1 = oElements.fK1;
+    const double fK1 = bBound ? fAmplitudeFactor * fA1SinI / SECONDS_PER_DAY : 0.0;
     const double* pafTerm = oCache.afTerm.data();
     const double* pafVelocities = oCache.afVelocities.data();
 
     // At the first grid value of gamma the grid search will ask for the rest of the row.
     const SOptimizationParameter& oGamma = paoRecord[5];
-    if (oGamma.lNumberSteps > 0 &&
-        Bits(fGamma) == Bits(GetValueAtIndex(oGamma.fLowerLimit, oGamma.fUpperLimit, 0, oGamma.lNumberSteps))) {
-        const std::size_t m = oGamma.lNumberSteps < static_cast<long>(ROW_CAPACITY)
-                                  ? static_cast<std::size_t>(oGamma.lNumberSteps) + 1
-                                  : ROW_CAPACITY;
-        oCache.afRowGamma.resize(m);
-        oCache.afRowCost.resize(m);
-        for (std::size_t k = 0; k < m; ++k)
-            oCache.afRowGamma[k] = GetValueAtIndex(oGamma.fLowerLimit, oGamma.fUpperLimit, static_cast<double>(k),
-                                                   oGamma.lNumberSteps);
-        oCache.afScaledTerm.resize(n);
-        for (std::size_t i = 0; i < n; ++i) oCache.afScaledTerm[i] = fK1 * pafTerm[i];
-        SumSquaredResiduals(pafVelocities, oCache.afScaledTerm.data(), n, oCache.afRowGamma.data(), m,
-                            oCache.afRowCost.data());
-        std::memcpy(oCache.aulRowKey, aulRowKey, sizeof oCache.aulRowKey);
-        oCache.bHasRow = true;
-        oCache.nNextInRow = 1;
-        return oCache.afRowCost[0];
+    if (oGamma.lNumberSteps > 0) {
+        const std::uint64_t aulGridKey[3] = {Bits(oGamma.fLowerLimit), Bits(oGamma.fUpperLimit),
+                                             static_cast<std::uint64_t>(oGamma.lNumberSteps)};
+        if (oCache.afRowGamma.empty() || std::memcmp(aulGridKey, oCache.aulGammaGridKey, sizeof aulGridKey) != 0) {
+            const std::size_t m = oGamma.lNumberSteps < static_cast<long>(ROW_CAPACITY)
+                                      ? static_cast<std::size_t>(oGamma.lNumberSteps) + 1
+                                      : ROW_CAPACITY;
+            oCache.bHasRow = false;
+            oCache.afRowGamma.resize(m);
+            oCache.afRowCost.resize(m);
+            for (std::size_t k = 0; k < m; ++k)
+                oCache.afRowGamma[k] = GetValueAtIndex(oGamma.fLowerLimit, oGamma.fUpperLimit, static_cast<double>(k),
+                                                       oGamma.lNumberSteps);
+            std::memcpy(oCache.aulGammaGridKey, aulGridKey, sizeof aulGridKey);
+        }
+        if (Bits(fGamma) == Bits(oCache.afRowGamma[0])) {
+            SumSquaredResiduals(pafVelocities, fK1, pafTerm, n, oCache.afRowGamma.data(), oCache.afRowGamma.size(),
+                                oCache.afRowCost.data());
+            std::memcpy(oCache.aulRowKey, aulRowKey, sizeof oCache.aulRowKey);
+            oCache.bHasRow = true;
+            oCache.nNextInRow = 1;
+            return oCache.afRowCost[0];
+        }
     }
 
     double fSum = 0.0;
@@ -312,17 +336,13 @@ void COrbitalElements::GetOrbitalElements(SOrbitalElements& oElements) { BuildEl
 
 void COrbitalElements::ComputeSemiAmplitudes(SOrbitalElements& oElements)
 {
-    // Floating point does not trap here: a zero period ends the command as the Kepler
-    // solution would.
-    if (oElements.fP == 0.0) throw EZeroDivide("Floating point division by zero");
-    const double fEccentricityFactor = 1.0 - oElements.fE * oElements.fE;
-    if (!(fEccentricityFactor > 0.0)) {
+    double f;
+    if (!AmplitudeFactor(oElements.fP, oElements.fE, f)) {
         // No bound orbit: the model gives 0 there as well.
         oElements.fK1 = 0.0;
         if (oElements.bTwoComponents) oElements.fK2 = 0.0;
         return;
     }
-    const double f = TWO_PI / oElements.fP / std::sqrt(fEccentricityFactor);
     oElements.fK1 = f * oElements.fA1SinI / SECONDS_PER_DAY;
     if (oElements.bTwoComponents) oElements.fK2 = f * oElements.fA2SinI / SECONDS_PER_DAY;
 }

@@ -103,14 +103,14 @@ private:
         std::uint64_t aulTermKey[4] = {0, 0, 0, 0};  // P, T0, e, omega (radians)
         std::vector<double> afTerm;                   // cos(omega + nu) + e cos(omega)
 
-        // The costs along gamma's grid, from its first value on, at one P, T0, e, omega
-        // and a1 sin i: the grid asks for them one after the other.
+        // Gamma's grid values, from the first on, and their costs at one P, T0, e, omega
+        // and a1 sin i: the grid search asks for them one after the other.
+        std::uint64_t aulGammaGridKey[3] = {0, 0, 0};  // gamma's lower and upper limit, steps
+        std::vector<double> afRowGamma;
         bool bHasRow = false;
         std::uint64_t aulRowKey[5] = {0, 0, 0, 0, 0};  // P, T0, e, omega, a1 sin i
-        std::vector<double> afRowGamma;                 // gamma of each cost
         std::vector<double> afRowCost;
         std::size_t nNextInRow = 0;                     // where the next call most likely is
-        std::vector<double> afScaledTerm;               // K1 (cos(omega + nu) + e cos(omega))
     };
     SCostCache m_oCache;
 };
