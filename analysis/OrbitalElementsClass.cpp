@@ -114,35 +114,34 @@ const bool HAS_AVX = __builtin_cpu_supports("avx");
 
 // Sums of squared residuals over the measurements in their order, one for each of the m
 // values of gamma: pafCost[k] = sum over i of (pafV[i] - (pafGamma[k] + fK1 pafTerm[i]))^2,
-// where pafTerm holds cos(omega + nu) + e cos(omega).
+// where pafTerm holds cos(omega + nu) + e cos(omega). pafGamma and pafCost hold m values
+// rounded up to whole blocks of BLOCK_SUMS; the values past m are any numbers, and so are
+// their sums.
 void SumSquaredResiduals(const double* pafV, double fK1, const double* pafTerm, std::size_t n,
                          const double* pafGamma, std::size_t m, double* pafCost)
 {
     for (std::size_t k0 = 0; k0 < m; k0 += BLOCK_SUMS) {
         const std::size_t nValues = m - k0 < BLOCK_SUMS ? m - k0 : BLOCK_SUMS;
-        // A short block repeats its last gamma up to whole vectors.
-        double afGamma[BLOCK_SUMS], afSum[BLOCK_SUMS];
-        for (std::size_t b = 0; b < BLOCK_SUMS; ++b) afGamma[b] = pafGamma[k0 + (b < nValues ? b : nValues - 1)];
+        const double* pafBlockGamma = pafGamma + k0;
+        double* pafBlockCost = pafCost + k0;
 #if ORBIT_SUMS_WITH_AVX
         if (HAS_AVX) {
             switch ((nValues + 3) / 4) {
-            case 1: SumQuadsOfBlock<1>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
-            case 2: SumQuadsOfBlock<2>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
-            default: SumQuadsOfBlock<3>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
+            case 1: SumQuadsOfBlock<1>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+            case 2: SumQuadsOfBlock<2>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+            default: SumQuadsOfBlock<3>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
             }
-        } else
-#endif
-        {
-            switch ((nValues + 1) / 2) {
-            case 1: SumPairsOfBlock<1>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
-            case 2: SumPairsOfBlock<2>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
-            case 3: SumPairsOfBlock<3>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
-            case 4: SumPairsOfBlock<4>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
-            case 5: SumPairsOfBlock<5>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
-            default: SumPairsOfBlock<6>(pafV, fK1, pafTerm, n, afGamma, afSum); break;
-            }
+            continue;
         }
-        for (std::size_t b = 0; b < nValues; ++b) pafCost[k0 + b] = afSum[b];
+#endif
+        switch ((nValues + 1) / 2) {
+        case 1: SumPairsOfBlock<1>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        case 2: SumPairsOfBlock<2>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        case 3: SumPairsOfBlock<3>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        case 4: SumPairsOfBlock<4>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        case 5: SumPairsOfBlock<5>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        default: SumPairsOfBlock<6>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        }
     }
 }
 
@@ -186,7 +185,7 @@ double COrbitalElements::CostFunction()
         Bits(paoRecord[0].fValue) == oCache.aulRowKey[0]) {
         const std::uint64_t ulGamma = Bits(paoRecord[5].fValue);
         std::size_t k = oCache.nNextInRow;
-        if (k >= oCache.afRowGamma.size() || Bits(oCache.afRowGamma[k]) != ulGamma) k = 0;
+        if (k >= oCache.nRowSize || Bits(oCache.afRowGamma[k]) != ulGamma) k = 0;
         if (Bits(oCache.afRowGamma[k]) == ulGamma) {
             oCache.nNextInRow = k + 1;
             return oCache.afRowCost[k];
@@ -205,8 +204,9 @@ double COrbitalElements::EvaluateCost()
     const double fE = paoRecord[2].fValue;
     const double fA1SinI = paoRecord[4].fValue;
     const double fGamma = paoRecord[5].fValue;
-    double fAmplitudeFactor = 0.0;
-    const bool bBound = AmplitudeFactor(fP, fE, fAmplitudeFactor);
+    // Floating point does not trap here: a zero period ends the command as the element
+    // record would.
+    if (fP == 0.0) throw EZeroDivide("Floating point division by zero");
 
     // The grid varies gamma fastest, then a1 sin i, omega, e, T0 and P: the Kepler
     // solutions depend on P, T0 and e only and the model terms on those and omega, so
@@ -237,6 +237,7 @@ double COrbitalElements::EvaluateCost()
         oCache.bHasAnomalies = false;
         oCache.bHasTerms = false;
         oCache.bHasRow = false;
+        oCache.bBound = AmplitudeFactor(fP, fE, oCache.fAmplitudeFactor);
         oCache.afNu.resize(n);
         oCache.bKeplerFailed = !SolveKeplerEquations(oCache.afTimes.data(), n, fT0, fP, fE, oCache.afNu.data());
         std::memcpy(oCache.aulAnomalyKey, aulRowKey, sizeof oCache.aulAnomalyKey);
@@ -254,7 +255,7 @@ double COrbitalElements::EvaluateCost()
         oCache.bHasTerms = true;
     }
 
-    const double fK1 = bBound ? fAmplitudeFactor * fA1SinI / SECONDS_PER_DAY : 0.0;
+    const double fK1 = oCache.bBound ? oCache.fAmplitudeFactor * fA1SinI / SECONDS_PER_DAY : 0.0;
     const double* pafTerm = oCache.afTerm.data();
     const double* pafVelocities = oCache.afVelocities.data();
 
@@ -267,16 +268,20 @@ double COrbitalElements::EvaluateCost()
             const std::size_t m = oGamma.lNumberSteps < static_cast<long>(ROW_CAPACITY)
                                       ? static_cast<std::size_t>(oGamma.lNumberSteps) + 1
                                       : ROW_CAPACITY;
+            // Whole blocks of sums, the last filled up with the last value.
+            const std::size_t nPadded = (m + BLOCK_SUMS - 1) / BLOCK_SUMS * BLOCK_SUMS;
             oCache.bHasRow = false;
-            oCache.afRowGamma.resize(m);
-            oCache.afRowCost.resize(m);
+            oCache.afRowGamma.resize(nPadded);
+            oCache.afRowCost.resize(nPadded);
             for (std::size_t k = 0; k < m; ++k)
                 oCache.afRowGamma[k] = GetValueAtIndex(oGamma.fLowerLimit, oGamma.fUpperLimit, static_cast<double>(k),
                                                        oGamma.lNumberSteps);
+            for (std::size_t k = m; k < nPadded; ++k) oCache.afRowGamma[k] = oCache.afRowGamma[m - 1];
+            oCache.nRowSize = m;
             std::memcpy(oCache.aulGammaGridKey, aulGridKey, sizeof aulGridKey);
         }
         if (Bits(fGamma) == Bits(oCache.afRowGamma[0])) {
-            SumSquaredResiduals(pafVelocities, fK1, pafTerm, n, oCache.afRowGamma.data(), oCache.afRowGamma.size(),
+            SumSquaredResiduals(pafVelocities, fK1, pafTerm, n, oCache.afRowGamma.data(), oCache.nRowSize,
                                 oCache.afRowCost.data());
             std::memcpy(oCache.aulRowKey, aulRowKey, sizeof oCache.aulRowKey);
             oCache.bHasRow = true;

@@ -96,6 +96,8 @@ private:
 
         bool bHasAnomalies = false;
         std::uint64_t aulAnomalyKey[3] = {0, 0, 0};  // P, T0, e
+        bool bBound = false;                          // |e| < 1: K1 = fAmplitudeFactor a1 sin i / 86400
+        double fAmplitudeFactor = 0.0;                // 2 pi / P / sqrt(1 - e^2)
         bool bKeplerFailed = false;                   // some measurement has no solution
         std::vector<double> afNu;                     // true anomaly of each measurement
 
@@ -106,7 +108,8 @@ private:
         // Gamma's grid values, from the first on, and their costs at one P, T0, e, omega
         // and a1 sin i: the grid search asks for them one after the other.
         std::uint64_t aulGammaGridKey[3] = {0, 0, 0};  // gamma's lower and upper limit, steps
-        std::vector<double> afRowGamma;
+        std::size_t nRowSize = 0;                       // values of gamma in the row
+        std::vector<double> afRowGamma;                 // and a few more, repeating the last
         bool bHasRow = false;
         std::uint64_t aulRowKey[5] = {0, 0, 0, 0, 0};  // P, T0, e, omega, a1 sin i
         std::vector<double> afRowCost;

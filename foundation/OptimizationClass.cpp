@@ -5,6 +5,7 @@
 #include "platform/system/SysUtils.h"
 
 #include <cmath>
+#include <cstring>
 
 COptimization::COptimization()
     : m_lNumberParameters(0),
@@ -68,6 +69,29 @@ inline void COptimization::EvaluateGridPoint()
     }
 }
 
+const double* COptimization::GridValues(long lDepth)
+{
+    // Finer grids take long enough to compute their values on the way.
+    const long MOST_KEPT_STEPS = 4096;
+    const SOptimizationParameter& oParameter = m_paoParameters[lDepth];
+    if (oParameter.lNumberSteps <= 0 || oParameter.lNumberSteps > MOST_KEPT_STEPS) return nullptr;
+    // Sized for every level before any is used: a deeper level never moves this one.
+    if (m_aoGridLevels.size() < static_cast<std::size_t>(m_lNumberParameters))
+        m_aoGridLevels.resize(static_cast<std::size_t>(m_lNumberParameters));
+    SGridLevel& oLevel = m_aoGridLevels[lDepth];
+    std::uint64_t aulKey[3] = {0, 0, static_cast<std::uint64_t>(oParameter.lNumberSteps)};
+    std::memcpy(&aulKey[0], &oParameter.fLowerLimit, sizeof aulKey[0]);
+    std::memcpy(&aulKey[1], &oParameter.fUpperLimit, sizeof aulKey[1]);
+    if (oLevel.afValues.empty() || std::memcmp(aulKey, oLevel.aulKey, sizeof aulKey) != 0) {
+        oLevel.afValues.resize(static_cast<std::size_t>(oParameter.lNumberSteps) + 1);
+        for (long i = 0; i <= oParameter.lNumberSteps; ++i)
+            oLevel.afValues[i] =
+                GetValueAtIndex(oParameter.fLowerLimit, oParameter.fUpperLimit, i, oParameter.lNumberSteps);
+        std::memcpy(oLevel.aulKey, aulKey, sizeof aulKey);
+    }
+    return oLevel.afValues.data();
+}
+
 void COptimization::GridSearch(long lDepth)
 {
     SYS_ASSERT(m_bIsOptimizationConfigured);
@@ -84,8 +108,10 @@ void COptimization::GridSearch(long lDepth)
         return;
     }
     // Both limits included; a negative number of steps gives no grid value.
+    const double* pafValues = GridValues(lDepth);
     for (long i = 0; i <= lNumberSteps; ++i) {
-        oParameter.fValue = GetValueAtIndex(oParameter.fLowerLimit, oParameter.fUpperLimit, i, lNumberSteps);
+        oParameter.fValue =
+            pafValues ? pafValues[i] : GetValueAtIndex(oParameter.fLowerLimit, oParameter.fUpperLimit, i, lNumberSteps);
         if (bInnermost) EvaluateGridPoint();
         else GridSearch(lDepth + 1);
     }

@@ -6,6 +6,7 @@
 #include "foundation/MeasuredDataArrayClass.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // One bounded parameter of an optimisation.
@@ -66,6 +67,17 @@ protected:
 
 private:
     void EvaluateGridPoint();
+    // The grid values of record lDepth, kept while its limits and steps stay the same;
+    // nullptr for a grid too fine to keep.
+    const double* GridValues(long lDepth);
+
+    // Grid values of one level of the search: the grid search passes over the deeper
+    // levels again and again.
+    struct SGridLevel {
+        std::uint64_t aulKey[3] = {0, 0, 0};  // lower and upper limit (bits), steps
+        std::vector<double> afValues;         // GetValueAtIndex of each index
+    };
+    std::vector<SGridLevel> m_aoGridLevels;
 };
 
 // True anomaly fNu (radians, in [0, 2 pi)) at time t of an elliptical orbit with time
