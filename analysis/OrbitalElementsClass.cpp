@@ -1,5 +1,6 @@
 #include "analysis/OrbitalElementsClass.h"
 
+#include "foundation/UtilsClass.h"
 #include "platform/system/SysAssert.h"
 #include "platform/system/SysUtils.h"
 
@@ -26,10 +27,122 @@ std::uint64_t Bits(double fValue)
     return ulBits;
 }
 
+// The factor f = 2 pi / P / sqrt(1 - e^2) of K = f a sin i / 86400; false where there is
+// no bound orbit (|e| >= 1), whose semi-amplitudes are 0. Floating point does not trap
+// here: a zero period ends the command as the Kepler solution would.
+bool AmplitudeFactor(double fP, double fE, double& f)
+{
+    if (fP == 0.0) throw EZeroDivide("Floating point division by zero");
+    const double fEccentricityFactor = 1.0 - fE * fE;
+    if (!(fEccentricityFactor > 0.0)) return false;
+    f = TWO_PI / fP / std::sqrt(fEccentricityFactor);
+    return true;
+}
+
+// Omega (radians) as the model takes it: through the element record's degrees and back.
+double ModelOmega(double fRecordOmega) { return fRecordOmega * 180.0 / PI / 180.0 * PI; }
+
 // v(t) = gamma + K1 (cos(omega + nu) + e cos omega), omega in radians.
 double ModelVelocity(double fGamma, double fK1, double fE, double fOmega, double fNu)
 {
     return fGamma + fK1 * (std::cos(fOmega + fNu) + fE * std::cos(fOmega));
+}
+
+// Costs cached along gamma's grid at most; a finer grid is evaluated point by point beyond.
+const std::size_t ROW_CAPACITY = 1024;
+// Costs are summed side by side, several independent sums to a vector, which the compiler
+// keeps in registers and adds with packed instructions, lane by lane, exactly as it adds
+// one double: pairs on any x86-64, quadruples where the processor has AVX.
+typedef double TPair __attribute__((vector_size(2 * sizeof(double))));
+// Sums built at once: enough independent additions to keep the processor busy.
+const std::size_t BLOCK_SUMS = 12;
+
+// The sums of SumSquaredResiduals for the iVectors * 2 values of gamma at pafGamma.
+template <std::size_t iVectors>
+void SumPairsOfBlock(const double* pafV, double fK1, const double* pafTerm, std::size_t n, const double* pafGamma,
+                     double* pafSum)
+{
+    TPair avGamma[iVectors], avSum[iVectors];
+    for (std::size_t j = 0; j < iVectors; ++j) {
+        avGamma[j] = TPair{pafGamma[2 * j], pafGamma[2 * j + 1]};
+        avSum[j] = TPair{0.0, 0.0};
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const TPair vV = {pafV[i], pafV[i]};
+        const double fKTerm = fK1 * pafTerm[i];
+        const TPair vKTerm = {fKTerm, fKTerm};
+        for (std::size_t j = 0; j < iVectors; ++j) {
+            const TPair vResidual = vV - (avGamma[j] + vKTerm);
+            avSum[j] += vResidual * vResidual;
+        }
+    }
+    for (std::size_t j = 0; j < iVectors; ++j)
+        for (std::size_t l = 0; l < 2; ++l) pafSum[2 * j + l] = avSum[j][l];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORBIT_SUMS_WITH_AVX 1
+typedef double TQuad __attribute__((vector_size(4 * sizeof(double))));
+
+// SumPairsOfBlock with quadruples, for the iVectors * 4 values of gamma at pafGamma.
+template <std::size_t iVectors>
+__attribute__((target("avx"))) void SumQuadsOfBlock(const double* pafV, double fK1, const double* pafTerm,
+                                                    std::size_t n, const double* pafGamma, double* pafSum)
+{
+    TQuad avGamma[iVectors], avSum[iVectors];
+    for (std::size_t j = 0; j < iVectors; ++j) {
+        avGamma[j] = TQuad{pafGamma[4 * j], pafGamma[4 * j + 1], pafGamma[4 * j + 2], pafGamma[4 * j + 3]};
+        avSum[j] = TQuad{0.0, 0.0, 0.0, 0.0};
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const TQuad vV = {pafV[i], pafV[i], pafV[i], pafV[i]};
+        const double fKTerm = fK1 * pafTerm[i];
+        const TQuad vKTerm = {fKTerm, fKTerm, fKTerm, fKTerm};
+        for (std::size_t j = 0; j < iVectors; ++j) {
+            const TQuad vResidual = vV - (avGamma[j] + vKTerm);
+            avSum[j] += vResidual * vResidual;
+        }
+    }
+    for (std::size_t j = 0; j < iVectors; ++j)
+        for (std::size_t l = 0; l < 4; ++l) pafSum[4 * j + l] = avSum[j][l];
+}
+
+const bool HAS_AVX = __builtin_cpu_supports("avx");
+#else
+#define ORBIT_SUMS_WITH_AVX 0
+#endif
+
+// Sums of squared residuals over the measurements in their order, one for each of the m
+// values of gamma: pafCost[k] = sum over i of (pafV[i] - (pafGamma[k] + fK1 pafTerm[i]))^2,
+// where pafTerm holds cos(omega + nu) + e cos(omega). pafGamma and pafCost hold m values
+// rounded up to whole blocks of BLOCK_SUMS; the values past m are any numbers, and so are
+// their sums.
+void SumSquaredResiduals(const double* pafV, double fK1, const double* pafTerm, std::size_t n,
+                         const double* pafGamma, std::size_t m, double* pafCost)
+{
+    for (std::size_t k0 = 0; k0 < m; k0 += BLOCK_SUMS) {
+        const std::size_t nValues = m - k0 < BLOCK_SUMS ? m - k0 : BLOCK_SUMS;
+        const double* pafBlockGamma = pafGamma + k0;
+        double* pafBlockCost = pafCost + k0;
+#if ORBIT_SUMS_WITH_AVX
+        if (HAS_AVX) {
+            switch ((nValues + 3) / 4) {
+            case 1: SumQuadsOfBlock<1>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+            case 2: SumQuadsOfBlock<2>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+            default: SumQuadsOfBlock<3>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+            }
+            continue;
+        }
+#endif
+        switch ((nValues + 1) / 2) {
+        case 1: SumPairsOfBlock<1>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        case 2: SumPairsOfBlock<2>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        case 3: SumPairsOfBlock<3>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        case 4: SumPairsOfBlock<4>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        case 5: SumPairsOfBlock<5>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        default: SumPairsOfBlock<6>(pafV, fK1, pafTerm, n, pafBlockGamma, pafBlockCost); break;
+        }
+    }
 }
 
 }  // namespace
@@ -62,14 +175,45 @@ void COrbitalElements::SetParameter(char cIndex, bool bFixed, long lSteps, doubl
 
 double COrbitalElements::CostFunction()
 {
-    SOrbitalElements oElements;
-    GetCurrentOrbitalElements(oElements);
-    const double fOmega = oElements.fOmega / 180.0 * PI;
+    SYS_ASSERT(m_bIsOptimizationConfigured && m_lNumberParameters == NUMBER_ORBITALS_ELEMENTS_ONE_COMPONENT);
+    // Along gamma's grid the costs are ready: only the keys are compared.
+    SCostCache& oCache = m_oCache;
+    const SOptimizationParameter* paoRecord = m_paoParameters.data();
+    if (oCache.bHasRow && oCache.ulDataVersion == m_ulDataArrayVersion &&
+        Bits(paoRecord[4].fValue) == oCache.aulRowKey[4] && Bits(paoRecord[3].fValue) == oCache.aulRowKey[3] &&
+        Bits(paoRecord[2].fValue) == oCache.aulRowKey[2] && Bits(paoRecord[1].fValue) == oCache.aulRowKey[1] &&
+        Bits(paoRecord[0].fValue) == oCache.aulRowKey[0]) {
+        const std::uint64_t ulGamma = Bits(paoRecord[5].fValue);
+        std::size_t k = oCache.nNextInRow;
+        if (k >= oCache.nRowSize || Bits(oCache.afRowGamma[k]) != ulGamma) k = 0;
+        if (Bits(oCache.afRowGamma[k]) == ulGamma) {
+            oCache.nNextInRow = k + 1;
+            return oCache.afRowCost[k];
+        }
+    }
+    return EvaluateCost();
+}
+
+double COrbitalElements::EvaluateCost()
+{
+    // The values of the current element record, without building it: P, T0, e, omega
+    // through degrees, K1 and gamma as GetCurrentOrbitalElements gives them.
+    const SOptimizationParameter* paoRecord = m_paoParameters.data();
+    const double fP = paoRecord[0].fValue;
+    const double fT0 = paoRecord[1].fValue;
+    const double fE = paoRecord[2].fValue;
+    const double fA1SinI = paoRecord[4].fValue;
+    const double fGamma = paoRecord[5].fValue;
+    // Floating point does not trap here: a zero period ends the command as the element
+    // record would.
+    if (fP == 0.0) throw EZeroDivide("Floating point division by zero");
 
     // The grid varies gamma fastest, then a1 sin i, omega, e, T0 and P: the Kepler
     // solutions depend on P, T0 and e only and the model terms on those and omega, so
-    // both are kept per measurement and redone only when their inputs change. The
-    // arithmetic is that of the model, term by term, so the sum is the same to the bit.
+    // both are kept per measurement and redone only when their inputs change; the costs
+    // of a whole row of gamma are summed side by side. The arithmetic is that of the
+    // model, term by term and in the order of the measurements, so every cost is the
+    // same to the bit.
     SCostCache& oCache = m_oCache;
     if (!oCache.bHasData || oCache.ulDataVersion != m_ulDataArrayVersion) {
         const long n = m_oDataArray.GetArraySize();
@@ -83,44 +227,69 @@ double COrbitalElements::CostFunction()
         oCache.bHasData = true;
         oCache.bHasAnomalies = false;
         oCache.bHasTerms = false;
+        oCache.bHasRow = false;
     }
     const std::size_t n = oCache.afTimes.size();
     if (n == 0) return 0.0;
 
-    const std::uint64_t aulAnomalyKey[3] = {Bits(oElements.fP), Bits(oElements.fT0), Bits(oElements.fE)};
-    if (!oCache.bHasAnomalies || std::memcmp(aulAnomalyKey, oCache.aulAnomalyKey, sizeof aulAnomalyKey) != 0) {
-        // Marked valid only once complete: a zero period raises on the way.
+    const std::uint64_t aulRowKey[5] = {Bits(fP), Bits(fT0), Bits(fE), Bits(paoRecord[3].fValue), Bits(fA1SinI)};
+    if (!oCache.bHasAnomalies || std::memcmp(aulRowKey, oCache.aulAnomalyKey, sizeof oCache.aulAnomalyKey) != 0) {
         oCache.bHasAnomalies = false;
         oCache.bHasTerms = false;
+        oCache.bHasRow = false;
+        oCache.bBound = AmplitudeFactor(fP, fE, oCache.fAmplitudeFactor);
         oCache.afNu.resize(n);
-        bool bFailed = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            double fNu = 0.0;
-            if (!SolveKeplerEquation(oCache.afTimes[i], oElements.fT0, oElements.fP, oElements.fE, fNu)) {
-                bFailed = true;
-                break;
-            }
-            oCache.afNu[i] = fNu;
-        }
-        oCache.bKeplerFailed = bFailed;
-        std::memcpy(oCache.aulAnomalyKey, aulAnomalyKey, sizeof aulAnomalyKey);
+        oCache.bKeplerFailed = !SolveKeplerEquations(oCache.afTimes.data(), n, fT0, fP, fE, oCache.afNu.data());
+        std::memcpy(oCache.aulAnomalyKey, aulRowKey, sizeof oCache.aulAnomalyKey);
         oCache.bHasAnomalies = true;
     }
     if (oCache.bKeplerFailed) return FailedTrialCost();
 
-    const std::uint64_t aulTermKey[4] = {aulAnomalyKey[0], aulAnomalyKey[1], aulAnomalyKey[2], Bits(fOmega)};
-    if (!oCache.bHasTerms || std::memcmp(aulTermKey, oCache.aulTermKey, sizeof aulTermKey) != 0) {
+    if (!oCache.bHasTerms || std::memcmp(aulRowKey, oCache.aulTermKey, sizeof oCache.aulTermKey) != 0) {
+        oCache.bHasRow = false;
         oCache.afTerm.resize(n);
-        const double fECosOmega = oElements.fE * std::cos(fOmega);
+        const double fOmega = ModelOmega(paoRecord[3].fValue);
+        const double fECosOmega = fE * std::cos(fOmega);
         for (std::size_t i = 0; i < n; ++i) oCache.afTerm[i] = std::cos(fOmega + oCache.afNu[i]) + fECosOmega;
-        std::memcpy(oCache.aulTermKey, aulTermKey, sizeof aulTermKey);
+        std::memcpy(oCache.aulTermKey, aulRowKey, sizeof oCache.aulTermKey);
         oCache.bHasTerms = true;
     }
 
-    const double fGamma = oElements.fGamma;
-    const double fK1 = oElements.fK1;
+    const double fK1 = oCache.bBound ? oCache.fAmplitudeFactor * fA1SinI / SECONDS_PER_DAY : 0.0;
     const double* pafTerm = oCache.afTerm.data();
     const double* pafVelocities = oCache.afVelocities.data();
+
+    // At the first grid value of gamma the grid search will ask for the rest of the row.
+    const SOptimizationParameter& oGamma = paoRecord[5];
+    if (oGamma.lNumberSteps > 0) {
+        const std::uint64_t aulGridKey[3] = {Bits(oGamma.fLowerLimit), Bits(oGamma.fUpperLimit),
+                                             static_cast<std::uint64_t>(oGamma.lNumberSteps)};
+        if (oCache.afRowGamma.empty() || std::memcmp(aulGridKey, oCache.aulGammaGridKey, sizeof aulGridKey) != 0) {
+            const std::size_t m = oGamma.lNumberSteps < static_cast<long>(ROW_CAPACITY)
+                                      ? static_cast<std::size_t>(oGamma.lNumberSteps) + 1
+                                      : ROW_CAPACITY;
+            // Whole blocks of sums, the last filled up with the last value.
+            const std::size_t nPadded = (m + BLOCK_SUMS - 1) / BLOCK_SUMS * BLOCK_SUMS;
+            oCache.bHasRow = false;
+            oCache.afRowGamma.resize(nPadded);
+            oCache.afRowCost.resize(nPadded);
+            for (std::size_t k = 0; k < m; ++k)
+                oCache.afRowGamma[k] = GetValueAtIndex(oGamma.fLowerLimit, oGamma.fUpperLimit, static_cast<double>(k),
+                                                       oGamma.lNumberSteps);
+            for (std::size_t k = m; k < nPadded; ++k) oCache.afRowGamma[k] = oCache.afRowGamma[m - 1];
+            oCache.nRowSize = m;
+            std::memcpy(oCache.aulGammaGridKey, aulGridKey, sizeof aulGridKey);
+        }
+        if (Bits(fGamma) == Bits(oCache.afRowGamma[0])) {
+            SumSquaredResiduals(pafVelocities, fK1, pafTerm, n, oCache.afRowGamma.data(), oCache.nRowSize,
+                                oCache.afRowCost.data());
+            std::memcpy(oCache.aulRowKey, aulRowKey, sizeof oCache.aulRowKey);
+            oCache.bHasRow = true;
+            oCache.nNextInRow = 1;
+            return oCache.afRowCost[0];
+        }
+    }
+
     double fSum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double fResidual = pafVelocities[i] - (fGamma + fK1 * pafTerm[i]);
@@ -172,17 +341,13 @@ void COrbitalElements::GetOrbitalElements(SOrbitalElements& oElements) { BuildEl
 
 void COrbitalElements::ComputeSemiAmplitudes(SOrbitalElements& oElements)
 {
-    // Floating point does not trap here: a zero period ends the command as the Kepler
-    // solution would.
-    if (oElements.fP == 0.0) throw EZeroDivide("Floating point division by zero");
-    const double fEccentricityFactor = 1.0 - oElements.fE * oElements.fE;
-    if (!(fEccentricityFactor > 0.0)) {
+    double f;
+    if (!AmplitudeFactor(oElements.fP, oElements.fE, f)) {
         // No bound orbit: the model gives 0 there as well.
         oElements.fK1 = 0.0;
         if (oElements.bTwoComponents) oElements.fK2 = 0.0;
         return;
     }
-    const double f = TWO_PI / oElements.fP / std::sqrt(fEccentricityFactor);
     oElements.fK1 = f * oElements.fA1SinI / SECONDS_PER_DAY;
     if (oElements.bTwoComponents) oElements.fK2 = f * oElements.fA2SinI / SECONDS_PER_DAY;
 }

@@ -83,8 +83,11 @@ private:
     // Element record from the records' fValue (bBest false) or fBestValue (bBest true).
     void BuildElements(bool bBest, SOrbitalElements& oElements);
 
+    // The cost of the current values when the cache cannot give it.
+    double EvaluateCost();
+
     // Per-measurement state of the cost, valid for one data array (m_oDataArray) and
-    // keyed on the bit patterns of the parameter values it was computed for.
+    // keyed on the bit patterns of the parameter records' fValue it was computed for.
     struct SCostCache {
         unsigned long ulDataVersion = 0;   // data array the cache belongs to
         bool bHasData = false;
@@ -93,12 +96,24 @@ private:
 
         bool bHasAnomalies = false;
         std::uint64_t aulAnomalyKey[3] = {0, 0, 0};  // P, T0, e
+        bool bBound = false;                          // |e| < 1: K1 = fAmplitudeFactor a1 sin i / 86400
+        double fAmplitudeFactor = 0.0;                // 2 pi / P / sqrt(1 - e^2)
         bool bKeplerFailed = false;                   // some measurement has no solution
         std::vector<double> afNu;                     // true anomaly of each measurement
 
         bool bHasTerms = false;
         std::uint64_t aulTermKey[4] = {0, 0, 0, 0};  // P, T0, e, omega (radians)
         std::vector<double> afTerm;                   // cos(omega + nu) + e cos(omega)
+
+        // Gamma's grid values, from the first on, and their costs at one P, T0, e, omega
+        // and a1 sin i: the grid search asks for them one after the other.
+        std::uint64_t aulGammaGridKey[3] = {0, 0, 0};  // gamma's lower and upper limit, steps
+        std::size_t nRowSize = 0;                       // values of gamma in the row
+        std::vector<double> afRowGamma;                 // and a few more, repeating the last
+        bool bHasRow = false;
+        std::uint64_t aulRowKey[5] = {0, 0, 0, 0, 0};  // P, T0, e, omega, a1 sin i
+        std::vector<double> afRowCost;
+        std::size_t nNextInRow = 0;                     // where the next call most likely is
     };
     SCostCache m_oCache;
 };

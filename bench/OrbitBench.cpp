@@ -1,9 +1,11 @@
-// The orbit fit as the range dialog runs it by default: 10 steps for each of the six
-// elements (11^6 cost evaluations) and the refinement, on 60 measurements; and one cost
-// evaluation, cached and written out plainly, for comparison.
+// The orbit fit as the range dialog runs it by default, from its OK to the shown elements:
+// 10 steps for each of the six elements (11^6 cost evaluations) and the refinement, on 60
+// and on 500 measurements; and one cost evaluation, cached and written out plainly, for
+// comparison.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "analysis/OrbitalElementsClass.h"
 #include "tests/analysis/SyntheticOrbit.h"
@@ -33,9 +35,9 @@ public:
 
 // The dialog's default ranges: P from 0.5 to the span of the data, T0 and gamma from
 // the data, e 0 .. 0.9, omega 0 .. 360, a1 sin i 1000 .. 1e10; 10 steps each.
-void ConfigureDefault(COrbitalElements& oOrbit)
+void ConfigureDefault(COrbitalElements& oOrbit, long lMeasurements = 60)
 {
-    oOrbit.SetDataArray(synthetic_orbit::Measure(BINARY, 60, 2450000.0, 300.0, 1.0, 60));
+    oOrbit.SetDataArray(synthetic_orbit::Measure(BINARY, lMeasurements, 2450000.0, 300.0, 1.0, 60));
     SOrbitalElements oLower{}, oUpper{};
     oOrbit.GetDataRanges(oLower, oUpper, true);
     oOrbit.GetDefaultRanges(oLower, oUpper);
@@ -43,6 +45,7 @@ void ConfigureDefault(COrbitalElements& oOrbit)
     const double afUpper[6] = {oUpper.fP, oUpper.fT0, oUpper.fE, oUpper.fOmega, oUpper.fA1SinI, oUpper.fGamma};
     for (int i = 0; i < 6; ++i)
         oOrbit.SetParameter(static_cast<char>(i), false, 10, afLower[i], afLower[i], afUpper[i]);
+    if (!oOrbit.CheckRange(oLower) || !oOrbit.CheckRange(oUpper)) std::abort();
     oOrbit.SetNumberParameters(NUMBER_ORBITALS_ELEMENTS_ONE_COMPONENT);
 }
 
@@ -50,7 +53,7 @@ void BM_DefaultOrbitFit(benchmark::State& oState)
 {
     for (auto _ : oState) {
         COrbitalElements oOrbit;
-        ConfigureDefault(oOrbit);
+        ConfigureDefault(oOrbit, oState.range(0));
         oOrbit.Optimize();
         oOrbit.Refine();
         SOrbitalElements E;
@@ -58,7 +61,7 @@ void BM_DefaultOrbitFit(benchmark::State& oState)
         benchmark::DoNotOptimize(E.fRMS);
     }
 }
-BENCHMARK(BM_DefaultOrbitFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultOrbitFit)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // One evaluation with only gamma changed since the last, as along the grid's fastest axis.
 template <class TOrbit>

@@ -5,6 +5,7 @@
 #include "platform/system/SysUtils.h"
 
 #include <cmath>
+#include <cstring>
 
 COptimization::COptimization()
     : m_lNumberParameters(0),
@@ -68,6 +69,29 @@ inline void COptimization::EvaluateGridPoint()
     }
 }
 
+const double* COptimization::GridValues(long lDepth)
+{
+    // Finer grids take long enough to compute their values on the way.
+    const long MOST_KEPT_STEPS = 4096;
+    const SOptimizationParameter& oParameter = m_paoParameters[lDepth];
+    if (oParameter.lNumberSteps <= 0 || oParameter.lNumberSteps > MOST_KEPT_STEPS) return nullptr;
+    // Sized for every level before any is used: a deeper level never moves this one.
+    if (m_aoGridLevels.size() < static_cast<std::size_t>(m_lNumberParameters))
+        m_aoGridLevels.resize(static_cast<std::size_t>(m_lNumberParameters));
+    SGridLevel& oLevel = m_aoGridLevels[lDepth];
+    std::uint64_t aulKey[3] = {0, 0, static_cast<std::uint64_t>(oParameter.lNumberSteps)};
+    std::memcpy(&aulKey[0], &oParameter.fLowerLimit, sizeof aulKey[0]);
+    std::memcpy(&aulKey[1], &oParameter.fUpperLimit, sizeof aulKey[1]);
+    if (oLevel.afValues.empty() || std::memcmp(aulKey, oLevel.aulKey, sizeof aulKey) != 0) {
+        oLevel.afValues.resize(static_cast<std::size_t>(oParameter.lNumberSteps) + 1);
+        for (long i = 0; i <= oParameter.lNumberSteps; ++i)
+            oLevel.afValues[i] =
+                GetValueAtIndex(oParameter.fLowerLimit, oParameter.fUpperLimit, i, oParameter.lNumberSteps);
+        std::memcpy(oLevel.aulKey, aulKey, sizeof aulKey);
+    }
+    return oLevel.afValues.data();
+}
+
 void COptimization::GridSearch(long lDepth)
 {
     SYS_ASSERT(m_bIsOptimizationConfigured);
@@ -84,8 +108,10 @@ void COptimization::GridSearch(long lDepth)
         return;
     }
     // Both limits included; a negative number of steps gives no grid value.
+    const double* pafValues = GridValues(lDepth);
     for (long i = 0; i <= lNumberSteps; ++i) {
-        oParameter.fValue = GetValueAtIndex(oParameter.fLowerLimit, oParameter.fUpperLimit, i, lNumberSteps);
+        oParameter.fValue =
+            pafValues ? pafValues[i] : GetValueAtIndex(oParameter.fLowerLimit, oParameter.fUpperLimit, i, lNumberSteps);
         if (bInnermost) EvaluateGridPoint();
         else GridSearch(lDepth + 1);
     }
@@ -145,61 +171,151 @@ void COptimization::Refine()
 
 namespace {
 
+const double PI = 3.141592653589793;
+// Newton's iteration has failed when it needs this many steps.
+const int KEPLER_STEP_LIMIT = 50;
+// Measurements solved side by side, so that the processor overlaps their iterations.
+const std::size_t KEPLER_LANES = 8;
+
+// The mean anomaly in degrees, not reduced to one revolution, nudged off the exact
+// solutions E = 0 and E = pi; false for a time or eccentricity without a solution. A zero
+// period is the caller's fault and ends its command.
+bool MeanAnomalyDegrees(double t, double T0, double P, double e, double& M)
+{
+    if (P == 0.0) throw EZeroDivide("Floating point division by zero");
+    M = (t - T0) * 360.0 / P;
+    if (!std::isfinite(M) || !std::isfinite(e) || e >= 1.0) return false;
+    // Keeps the iteration away from the exact solutions E = 0 and E = pi.
+    if (M == 180.0 || M == 0.0) M += 1e-8;
+    return true;
+}
+
+// One Newton step on E - e sin E = M (M in radians) from E, whose sine and cosine are
+// given: false when the step is not finite; bDone when the iteration stops there
+// (converged or out of steps).
+inline bool KeplerStep(double E, double fSinE, double fCosE, double M, double e, double& fNext, int& iSteps,
+                       bool& bDone)
+{
+    const double fDerivative = 1.0 - e * fCosE;
+    if (fDerivative == 0.0) return false;
+    fNext = E - (E - e * fSinE - M) / fDerivative;
+    ++iSteps;
+    if (!std::isfinite(fNext) || fNext == 0.0) return false;
+    bDone = std::fabs((E - fNext) / fNext) <= 1e-8 || iSteps >= KEPLER_STEP_LIMIT;
+    return true;
+}
+
+// The true anomaly in [0, 2 pi) of the eccentric anomaly E; fRootRatio is
+// sqrt((1 + e) / (1 - e)). False when it is not finite.
+inline bool TrueAnomaly(double E, double fRootRatio, double& fNu)
+{
+    double fAnomaly = 2.0 * std::atan(fRootRatio * std::tan(E / 2.0));
+    if (!std::isfinite(fAnomaly)) return false;
+    if (fAnomaly > 2.0 * PI) fAnomaly -= 2.0 * PI;
+    if (fAnomaly < 0.0) fAnomaly += 2.0 * PI;
+    fNu = fAnomaly;
+    return true;
+}
+
+// sqrt((1 + e) / (1 - e)) of the half-angle formula; false where it has no root.
+inline bool RootRatio(double e, double& fRootRatio)
+{
+    const double fRatio = (1.0 + e) / (1.0 - e);
+    if (fRatio < 0.0) return false;
+    fRootRatio = std::sqrt(fRatio);
+    return true;
+}
+
 // Newton's iteration on E - e sin E = M (M in radians) from the start fStart, then the
 // true anomaly in [0, 2 pi). Every division and result is checked, as floating point
 // does not trap here. False when a step or the anomaly is not finite, or when the
 // iteration needs 50 steps; fNu is then not to be used.
 bool IterateKepler(double M, double fStart, double e, double& fNu)
 {
-    const double fPi = 3.141592653589793;
     double E = fStart;
     double fNext = E;
     int iSteps = 0;
-    for (;;) {
-        const double fDerivative = 1.0 - e * std::cos(E);
-        if (fDerivative == 0.0) return false;
-        fNext = E - (E - e * std::sin(E) - M) / fDerivative;
-        ++iSteps;
-        if (!std::isfinite(fNext) || fNext == 0.0) return false;
-        if (std::fabs((E - fNext) / fNext) <= 1e-8 || iSteps >= 50) break;
+    bool bDone = false;
+    do {
+        if (!KeplerStep(E, std::sin(E), std::cos(E), M, e, fNext, iSteps, bDone)) return false;
         E = fNext;
-    }
-    E = fNext;
+    } while (!bDone);
 
-    const double fRatio = (1.0 + e) / (1.0 - e);
-    if (fRatio < 0.0) return false;
-    double fAnomaly = 2.0 * std::atan(std::sqrt(fRatio) * std::tan(E / 2.0));
-    if (!std::isfinite(fAnomaly)) return false;
-    if (fAnomaly > 2.0 * fPi) fAnomaly -= 2.0 * fPi;
-    if (fAnomaly < 0.0) fAnomaly += 2.0 * fPi;
-    fNu = fAnomaly;
+    double fRootRatio;
+    if (!RootRatio(e, fRootRatio) || !TrueAnomaly(E, fRootRatio, fNu)) return false;
     // A run whose stop test first succeeds on the 50th step counts as failed.
-    return iSteps < 50;
+    return iSteps < KEPLER_STEP_LIMIT;
+}
+
+// Many revolutions from periastron, or a high eccentricity, can send the iteration from
+// the first starts astray. On the mean anomaly of one revolution, [0, 360) degrees, the
+// start at pi converges for every e < 1; the anomaly is the same. M in degrees.
+bool RetryOnOneRevolution(double M, double e, double& fNu)
+{
+    double fReduced = std::fmod(M, 360.0);
+    if (fReduced < 0.0) fReduced += 360.0;
+    if (fReduced >= 360.0) fReduced = 0.0;  // a tiny negative rest rounds up to 360
+    if (fReduced == 180.0 || fReduced == 0.0) fReduced += 1e-8;
+    return IterateKepler(fReduced * PI / 180.0, PI, e, fNu);
 }
 
 }  // namespace
 
 bool SolveKeplerEquation(double t, double T0, double P, double e, double& fNu)
 {
-    const double fPi = 3.141592653589793;
+    double M;
+    if (!MeanAnomalyDegrees(t, T0, P, e, M)) return false;
+    const double fMean = M * PI / 180.0;
+    if (IterateKepler(fMean, e >= 0.8 ? PI : fMean, e, fNu)) return true;
+    return RetryOnOneRevolution(M, e, fNu);
+}
 
-    // Mean anomaly in degrees, not reduced to one revolution. A zero period is the
-    // caller's fault and ends its command.
-    if (P == 0.0) throw EZeroDivide("Floating point division by zero");
-    double M = (t - T0) * 360.0 / P;
-    if (!std::isfinite(M) || !std::isfinite(e) || e >= 1.0) return false;
-    // Keeps the iteration away from the exact solutions E = 0 and E = pi.
-    if (M == 180.0 || M == 0.0) M += 1e-8;
-
-    const double fMean = M * fPi / 180.0;
-    if (IterateKepler(fMean, e >= 0.8 ? fPi : fMean, e, fNu)) return true;
-
-    // Many revolutions from periastron, or a high eccentricity, can send the iteration
-    // from those starts astray. On the mean anomaly of one revolution, [0, 360) degrees,
-    // the start at pi converges for every e < 1; the anomaly is the same.
-    double fReduced = std::fmod(M, 360.0);
-    if (fReduced < 0.0) fReduced += 360.0;
-    if (fReduced >= 360.0) fReduced = 0.0;  // a tiny negative rest rounds up to 360
-    if (fReduced == 180.0 || fReduced == 0.0) fReduced += 1e-8;
-    return IterateKepler(fReduced * fPi / 180.0, fPi, e, fNu);
+bool SolveKeplerEquations(const double* pafT, std::size_t n, double T0, double P, double e, double* pafNu)
+{
+    // Each measurement goes through the very steps of SolveKeplerEquation. Only the first
+    // iterations of KEPLER_LANES measurements run in rounds: the sines and cosines of all
+    // of them, then their steps, so that the processor overlaps the independent work.
+    double fRootRatio = 0.0;
+    const bool bHasRoot = RootRatio(e, fRootRatio);
+    for (std::size_t i0 = 0; i0 < n; i0 += KEPLER_LANES) {
+        const std::size_t nLanes = n - i0 < KEPLER_LANES ? n - i0 : KEPLER_LANES;
+        double afDegrees[KEPLER_LANES], afMean[KEPLER_LANES], afE[KEPLER_LANES];
+        double afSin[KEPLER_LANES], afCos[KEPLER_LANES];
+        int aiSteps[KEPLER_LANES];
+        bool abFailed[KEPLER_LANES];
+        std::size_t anRunning[KEPLER_LANES];  // lanes still iterating
+        std::size_t nRunning = 0;
+        for (std::size_t l = 0; l < nLanes; ++l) {
+            if (!MeanAnomalyDegrees(pafT[i0 + l], T0, P, e, afDegrees[l])) return false;
+            afMean[l] = afDegrees[l] * PI / 180.0;
+            afE[l] = e >= 0.8 ? PI : afMean[l];
+            aiSteps[l] = 0;
+            abFailed[l] = false;
+            anRunning[nRunning++] = l;
+        }
+        while (nRunning > 0) {
+            for (std::size_t r = 0; r < nRunning; ++r) {
+                const std::size_t l = anRunning[r];
+                afSin[l] = std::sin(afE[l]);
+                afCos[l] = std::cos(afE[l]);
+            }
+            std::size_t nStillRunning = 0;
+            for (std::size_t r = 0; r < nRunning; ++r) {
+                const std::size_t l = anRunning[r];
+                bool bDone = false;
+                if (!KeplerStep(afE[l], afSin[l], afCos[l], afMean[l], e, afE[l], aiSteps[l], bDone))
+                    abFailed[l] = true;
+                else if (!bDone)
+                    anRunning[nStillRunning++] = l;
+            }
+            nRunning = nStillRunning;
+        }
+        for (std::size_t l = 0; l < nLanes; ++l) {
+            double& fNu = pafNu[i0 + l];
+            const bool bSolved = !abFailed[l] && bHasRoot && TrueAnomaly(afE[l], fRootRatio, fNu) &&
+                                 aiSteps[l] < KEPLER_STEP_LIMIT;
+            if (!bSolved && !RetryOnOneRevolution(afDegrees[l], e, fNu)) return false;
+        }
+    }
+    return true;
 }

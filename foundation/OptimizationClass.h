@@ -5,6 +5,8 @@
 
 #include "foundation/MeasuredDataArrayClass.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // One bounded parameter of an optimisation.
@@ -65,6 +67,17 @@ protected:
 
 private:
     void EvaluateGridPoint();
+    // The grid values of record lDepth, kept while its limits and steps stay the same;
+    // nullptr for a grid too fine to keep.
+    const double* GridValues(long lDepth);
+
+    // Grid values of one level of the search: the grid search passes over the deeper
+    // levels again and again.
+    struct SGridLevel {
+        std::uint64_t aulKey[3] = {0, 0, 0};  // lower and upper limit (bits), steps
+        std::vector<double> afValues;         // GetValueAtIndex of each index
+    };
+    std::vector<SGridLevel> m_aoGridLevels;
 };
 
 // True anomaly fNu (radians, in [0, 2 pi)) at time t of an elliptical orbit with time
@@ -74,3 +87,8 @@ private:
 // one revolution. False when that fails too, for e >= 1 or a time or eccentricity that
 // is not finite; fNu is then not to be used. P = 0 raises EZeroDivide.
 bool SolveKeplerEquation(double t, double T0, double P, double e, double& fNu);
+
+// SolveKeplerEquation for the n times pafT at one T0, P and e, the anomalies in pafNu, bit
+// for bit; solving several at a time is faster. False as soon as one has no solution
+// (pafNu is then not to be used); P = 0 with n > 0 raises EZeroDivide.
+bool SolveKeplerEquations(const double* pafT, std::size_t n, double T0, double P, double e, double* pafNu);

@@ -3,8 +3,13 @@
 // and the recovery of a synthetic binary's elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "SyntheticOrbit.h"
 #include "analysis/OrbitalElementsClass.h"
@@ -20,6 +25,7 @@ class CExposed : public TBase {
 public:
     SOptimizationParameter& Record(int i) { return this->m_paoParameters[i]; }
     double& MinimumCost() { return this->m_fMinimumCost; }
+    double CurrentCost() const { return this->m_fCurrentCost; }
 };
 using COrbit = CExposed<COrbitalElements>;
 
@@ -70,6 +76,101 @@ protected:
         return 2.0 * m_fMinimumCost;
     }
 };
+
+// The bit pattern of a double: cached values are keyed on it, and the fast paths must
+// give the same bits.
+std::uint64_t Bits(double f)
+{
+    std::uint64_t ulBits;
+    std::memcpy(&ulBits, &f, sizeof ulBits);
+    return ulBits;
+}
+
+// The cost computed one grid point at a time, as the fit did before it summed the costs
+// of gamma's grid side by side, written out on its own: the Kepler solutions of the
+// latest P, T0 and e (by the solver written out in SyntheticOrbit.h) and the model terms
+// of the latest omega kept, then one sum of the squared residuals per call; for one data
+// array. Counts the retries of the Kepler solver.
+class CPointByPointOrbit : public COrbit {
+public:
+    long m_lRetries = 0;
+    double CostFunction() override
+    {
+        const double P = Record(0).fValue, T0 = Record(1).fValue, e = Record(2).fValue;
+        const double w = Record(3).fValue * 180.0 / PI / 180.0 * PI;
+        const double fA1SinI = Record(4).fValue, fGamma = Record(5).fValue;
+        const double fEccentricityFactor = 1.0 - e * e;
+        const double K1 = fEccentricityFactor > 0.0
+                              ? 6.283185307179586 / P / std::sqrt(fEccentricityFactor) * fA1SinI / 86400.0
+                              : 0.0;
+        const long n = m_oDataArray.GetArraySize();
+        if (n == 0) return 0.0;
+        if (!m_bHasAnomalies || Bits(P) != m_aulAnomalyKey[0] || Bits(T0) != m_aulAnomalyKey[1] ||
+            Bits(e) != m_aulAnomalyKey[2]) {
+            m_afNu.assign(n, 0.0);
+            m_bFailed = false;
+            for (long i = 0; i < n && !m_bFailed; ++i)
+                m_bFailed = !synthetic_orbit::SolveKeplerWithRetry(m_oDataArray.GetX(i), T0, P, e, m_afNu[i],
+                                                                   &m_lRetries);
+            m_aulAnomalyKey[0] = Bits(P), m_aulAnomalyKey[1] = Bits(T0), m_aulAnomalyKey[2] = Bits(e);
+            m_bHasAnomalies = true;
+            m_bHasTerms = false;
+        }
+        if (m_bFailed) return FailedTrialCost();
+        if (!m_bHasTerms || Bits(w) != m_ulTermOmega) {
+            m_afTerm.assign(n, 0.0);
+            const double fECosOmega = e * std::cos(w);
+            for (long i = 0; i < n; ++i) m_afTerm[i] = std::cos(w + m_afNu[i]) + fECosOmega;
+            m_ulTermOmega = Bits(w);
+            m_bHasTerms = true;
+        }
+        double fSum = 0.0;
+        for (long i = 0; i < n; ++i) {
+            const double fResidual = m_oDataArray.GetY(i) - (fGamma + K1 * m_afTerm[i]);
+            fSum += fResidual * fResidual;
+        }
+        return fSum;
+    }
+
+private:
+    bool m_bHasAnomalies = false, m_bFailed = false, m_bHasTerms = false;
+    std::uint64_t m_aulAnomalyKey[3] = {0, 0, 0};
+    std::uint64_t m_ulTermOmega = 0;
+    std::vector<double> m_afNu, m_afTerm;
+};
+
+// Keeps every cost the search and the refinement ask for, in their order.
+template <class TOrbit>
+class CCostLog : public TOrbit {
+public:
+    std::vector<double> m_afCosts;
+    double CostFunction() override
+    {
+        const double fCost = TOrbit::CostFunction();
+        m_afCosts.push_back(fCost);
+        return fCost;
+    }
+};
+
+// The first evaluation whose cost differs in a bit, or -1 when both logs are the same.
+long FirstDifference(const std::vector<double>& afOne, const std::vector<double>& afOther)
+{
+    const std::size_t n = std::min(afOne.size(), afOther.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (Bits(afOne[i]) != Bits(afOther[i])) return static_cast<long>(i);
+    return afOne.size() == afOther.size() ? -1 : static_cast<long>(n);
+}
+
+// Both fits hold the same state to the bit: every record, the lowest and latest cost.
+void ExpectSameState(COrbit& oOne, COrbit& oOther)
+{
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Bits(oOne.Record(i).fValue), Bits(oOther.Record(i).fValue)) << "record " << i;
+        EXPECT_EQ(Bits(oOne.Record(i).fBestValue), Bits(oOther.Record(i).fBestValue)) << "record " << i;
+    }
+    EXPECT_EQ(Bits(oOne.MinimumCost()), Bits(oOther.MinimumCost()));
+    EXPECT_EQ(Bits(oOne.CurrentCost()), Bits(oOther.CurrentCost()));
+}
 
 // Limits and steps of the six searched elements (omega in degrees).
 struct SRange {
@@ -401,6 +502,141 @@ TEST(OrbitalElements, CachedCostGivesTheSameFitBitForBitAsThePlainFormulas)
     COrbit oFast;
     CPlainOrbit oPlain;
     ExpectTheSameFitBitForBit(oFast, oPlain, oData, oRange);
+}
+
+// The range dialog's defaults: P from 0.5 to the span of the data, T0 and gamma over the
+// data, e 0 .. 0.9, omega 0 .. 360, a1 sin i 1000 .. 1e10; 10 steps each.
+void ConfigureDefaultFit(COrbitalElements& oOrbit)
+{
+    SOrbitalElements oLower{}, oUpper{};
+    oOrbit.GetDataRanges(oLower, oUpper, true);
+    oOrbit.GetDefaultRanges(oLower, oUpper);
+    ASSERT_TRUE(oOrbit.CheckRange(oLower) && oOrbit.CheckRange(oUpper));
+    const SRange oRange = {{oLower.fP, oLower.fT0, oLower.fE, oLower.fOmega, oLower.fA1SinI, oLower.fGamma},
+                           {oUpper.fP, oUpper.fT0, oUpper.fE, oUpper.fOmega, oUpper.fA1SinI, oUpper.fGamma},
+                           10};
+    Configure(oOrbit, oRange);
+}
+
+TEST(OrbitalElements, DefaultFitsOfRandomOrbitsGiveTheBitsOfTheCostComputedPointByPoint)
+{
+    // The whole default fit, grid search and refinement, of random binaries: circular to
+    // highly eccentric, observed from periastron on or hundreds of revolutions later.
+    // Every one of the 11^6 + 1 costs and of the refinement's, in their order, every
+    // record, the elements and the residuals must be those of the cost computed point by
+    // point, to the bit: summing by rows of gamma and solving Kepler's equation for
+    // several measurements at once may change nothing the observer sees, ties included.
+    synthetic_orbit::CRandom oRandom(2114);
+    long lRetries = 0;
+    for (int iOrbit = 0; iOrbit < 4; ++iOrbit) {
+        const double P = 1.5 + 40.0 * oRandom.Uniform();
+        const double e = iOrbit == 3 ? 0.85 + 0.1 * oRandom.Uniform() : 0.9 * oRandom.Uniform();
+        const synthetic_orbit::SBinary oBinary = {P,
+                                                  2450000.0 + P * oRandom.Uniform(),
+                                                  e,
+                                                  360.0 * oRandom.Uniform(),
+                                                  5.0 + 60.0 * oRandom.Uniform(),
+                                                  -40.0 + 80.0 * oRandom.Uniform()};
+        const double fStart = oBinary.fT0 + (iOrbit % 2 == 0 ? 0.0 : 300.0 * P);
+        const long n = 12 + static_cast<long>(30.0 * oRandom.Uniform());
+        const CMeasuredDataArray oData =
+            synthetic_orbit::Measure(oBinary, n, fStart, (30.0 + 300.0 * oRandom.Uniform()), 1.0, 100 + iOrbit);
+        SCOPED_TRACE("orbit " + std::to_string(iOrbit) + ": P " + std::to_string(P) + " e " + std::to_string(e) +
+                     ", " + std::to_string(n) + " measurements");
+
+        CCostLog<COrbit> oFast;
+        CCostLog<CPointByPointOrbit> oReference;
+        for (COrbit* pOrbit : {static_cast<COrbit*>(&oFast), static_cast<COrbit*>(&oReference)}) {
+            pOrbit->SetDataArray(oData);
+            ConfigureDefaultFit(*pOrbit);
+            pOrbit->Optimize();
+        }
+        ASSERT_EQ(oReference.m_afCosts.size(), 1771562u);
+        EXPECT_EQ(FirstDifference(oFast.m_afCosts, oReference.m_afCosts), -1);
+        ExpectSameState(oFast, oReference);
+
+        oFast.m_afCosts.clear();
+        oReference.m_afCosts.clear();
+        oFast.Refine();
+        oReference.Refine();
+        EXPECT_EQ(FirstDifference(oFast.m_afCosts, oReference.m_afCosts), -1);
+        ExpectSameState(oFast, oReference);
+
+        SOrbitalElements oFastElements, oReferenceElements;
+        oFast.GetOrbitalElements(oFastElements);
+        oReference.GetOrbitalElements(oReferenceElements);
+        EXPECT_EQ(std::memcmp(&oFastElements, &oReferenceElements, offsetof(SOrbitalElements, bTwoComponents)), 0);
+        std::unique_ptr<double[]> pafTimes, pafFast, pafReference;
+        ASSERT_EQ(oFast.GetResiduals(pafTimes, pafFast), n);
+        ASSERT_EQ(oReference.GetResiduals(pafTimes, pafReference), n);
+        EXPECT_EQ(std::memcmp(pafFast.get(), pafReference.get(), n * sizeof(double)), 0);
+        lRetries += oReference.m_lRetries;
+    }
+    EXPECT_GT(lRetries, 0);  // the retry of the Kepler solver is part of the comparison
+}
+
+TEST(OrbitalElements, CostsAlongAnyGammaGridHaveTheBitsOfThePlainFormulas)
+{
+    // Grids the range dialog allows besides the default: gamma fixed (a1 sin i varies
+    // fastest), a gamma grid longer than the costs cached at once, and a second fit on the
+    // same object whose gamma grid shares its first value with the first fit's.
+    const synthetic_orbit::SBinary oBinary = {8.3, 2451002.0, 0.45, 250.0, 30.0, 5.0};
+    const CMeasuredDataArray oData = synthetic_orbit::Measure(oBinary, 13, 2451000.0, 90.0, 1.5, 7);
+    const double fA1 = oBinary.A1SinI();
+    const struct {
+        const char* pcWhat;
+        SRange oRange;
+        long alSteps[6];
+    } aCases[] = {
+        {"gamma fixed", {{7.0, 2451000.0, 0.0, 0.0, 0.5 * fA1, 5.0}, {9.0, 2451008.0, 0.9, 360.0, 1.5 * fA1, 5.0}, 0},
+         {3, 3, 3, 3, 5, 0}},
+        {"2000 steps of gamma",
+         {{8.3, 2451002.0, 0.45, 250.0, fA1, -30.0}, {8.3, 2451002.0, 0.45, 250.0, fA1, 40.0}, 0},
+         {0, 0, 0, 0, 0, 2000}},
+        {"first fit", {{7.0, 2451000.0, 0.0, 0.0, 0.5 * fA1, -10.0}, {9.0, 2451008.0, 0.9, 360.0, 1.5 * fA1, 10.0}, 0},
+         {2, 2, 2, 2, 2, 4}},
+        {"second fit, gamma from the same first value",
+         {{7.0, 2451000.0, 0.0, 0.0, 0.5 * fA1, -10.0}, {9.0, 2451008.0, 0.9, 360.0, 1.5 * fA1, 30.0}, 0},
+         {2, 2, 2, 2, 2, 7}},
+    };
+    CCostLog<COrbit> oFast;
+    CCostLog<CPlainOrbit> oPlain;
+    oFast.SetDataArray(oData);
+    oPlain.SetDataArray(oData);
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pcWhat);
+        for (COrbit* pOrbit : {static_cast<COrbit*>(&oFast), static_cast<COrbit*>(&oPlain)}) {
+            for (int i = 0; i < 6; ++i)
+                pOrbit->SetParameter(static_cast<char>(i), false, c.alSteps[i], c.oRange.afLower[i],
+                                     c.oRange.afLower[i], c.oRange.afUpper[i]);
+            pOrbit->SetNumberParameters(NUMBER_ORBITALS_ELEMENTS_ONE_COMPONENT);
+        }
+        oFast.m_afCosts.clear();
+        oPlain.m_afCosts.clear();
+        oFast.Optimize();
+        oPlain.Optimize();
+        oFast.Refine();
+        oPlain.Refine();
+        EXPECT_GT(oPlain.m_afCosts.size(), 100u);
+        EXPECT_EQ(FirstDifference(oFast.m_afCosts, oPlain.m_afCosts), -1);
+        ExpectSameState(oFast, oPlain);
+    }
+
+    // Single costs at one point while gamma's grid changes under it: a grid's first
+    // value, a value off the grid, the first value of another grid.
+    const struct {
+        long lSteps;
+        double fValue, fLower, fUpper;
+    } aGammas[] = {{4, -10.0, -10.0, 10.0}, {7, 3.3, -20.0, 30.0}, {7, -20.0, -20.0, 30.0},
+                   {7, -10.0, -20.0, 30.0}, {4, -5.0, -10.0, 10.0}, {0, -10.0, -10.0, 10.0}};
+    for (COrbit* pOrbit : {static_cast<COrbit*>(&oFast), static_cast<COrbit*>(&oPlain)})
+        SetPoint(*pOrbit, 8.1, 2451001.0, 0.4, 200.0, fA1, 0.0);
+    for (const auto& g : aGammas) {
+        SCOPED_TRACE("gamma " + std::to_string(g.fValue) + " of " + std::to_string(g.lSteps) + " steps");
+        oFast.SetParameter(5, false, g.lSteps, g.fValue, g.fLower, g.fUpper);
+        oPlain.SetParameter(5, false, g.lSteps, g.fValue, g.fLower, g.fUpper);
+        EXPECT_EQ(Bits(oFast.CostFunction()), Bits(oPlain.CostFunction()));
+    }
 }
 
 TEST(OrbitalElements, FitsWithoutAFailedIterationGiveTheBitsOfTheSolverAsFirstWritten)

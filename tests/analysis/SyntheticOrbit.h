@@ -63,17 +63,12 @@ inline double TrueAnomaly(const SBinary& oBinary, double t)
     return 2.0 * std::atan2(std::sqrt(1.0 + e) * std::sin(E / 2.0), std::sqrt(1.0 - e) * std::cos(E / 2.0));
 }
 
-// Kepler's equation solved exactly as the optimiser's solver did before it learnt to
-// retry on one revolution: Newton from pi (e >= 0.8) or from the unreduced mean anomaly,
-// at most 50 steps, every fault a failure. Where this succeeds the solver must give the
-// same bits.
-inline bool SolveKeplerAsWritten(double t, double T0, double P, double e, double& fNu)
+// Newton's iteration on E - e sin E = M (M in radians) from fStart, then the true
+// anomaly, exactly as the optimiser's solver was first written: at most 50 steps, every
+// fault a failure.
+inline bool IterateKeplerAsWritten(double M, double fStart, double e, double& fNu)
 {
-    double M = (t - T0) * 360.0 / P;
-    if (!std::isfinite(M) || !std::isfinite(e) || e >= 1.0) return false;
-    if (M == 180.0 || M == 0.0) M += 1e-8;
-    M = M * PI / 180.0;
-    double E = e >= 0.8 ? PI : M;
+    double E = fStart;
     double fNext = E;
     int iSteps = 0;
     for (;;) {
@@ -94,6 +89,38 @@ inline bool SolveKeplerAsWritten(double t, double T0, double P, double e, double
     if (fAnomaly < 0.0) fAnomaly += 2.0 * PI;
     fNu = fAnomaly;
     return iSteps < 50;
+}
+
+// Kepler's equation solved exactly as the optimiser's solver did before it learnt to
+// retry on one revolution: Newton from pi (e >= 0.8) or from the unreduced mean anomaly,
+// at most 50 steps, every fault a failure. Where this succeeds the solver must give the
+// same bits.
+inline bool SolveKeplerAsWritten(double t, double T0, double P, double e, double& fNu)
+{
+    double M = (t - T0) * 360.0 / P;
+    if (!std::isfinite(M) || !std::isfinite(e) || e >= 1.0) return false;
+    if (M == 180.0 || M == 0.0) M += 1e-8;
+    M = M * PI / 180.0;
+    return IterateKeplerAsWritten(M, e >= 0.8 ? PI : M, e, fNu);
+}
+
+// Kepler's equation solved as the optimiser's solver does it one time after the other,
+// written out on its own: SolveKeplerAsWritten, and where that fails the same iteration
+// again from pi on the mean anomaly reduced to one revolution. The reference of every
+// bit of the faster solvers; *plRetries counts the retries.
+inline bool SolveKeplerWithRetry(double t, double T0, double P, double e, double& fNu, long* plRetries = nullptr)
+{
+    double M = (t - T0) * 360.0 / P;
+    if (!std::isfinite(M) || !std::isfinite(e) || e >= 1.0) return false;
+    if (M == 180.0 || M == 0.0) M += 1e-8;
+    const double fMean = M * PI / 180.0;
+    if (IterateKeplerAsWritten(fMean, e >= 0.8 ? PI : fMean, e, fNu)) return true;
+    if (plRetries) ++*plRetries;
+    double fReduced = std::fmod(M, 360.0);
+    if (fReduced < 0.0) fReduced += 360.0;
+    if (fReduced >= 360.0) fReduced = 0.0;
+    if (fReduced == 180.0 || fReduced == 0.0) fReduced += 1e-8;
+    return IterateKeplerAsWritten(fReduced * PI / 180.0, PI, e, fNu);
 }
 
 // Model velocity of the binary at t (the Keplerian formula, written out independently).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -49,6 +51,14 @@ private:
 };
 
 double Square(double f) { return f * f; }
+
+// The bit pattern of a double, so that equal bits are what a test demands.
+std::uint64_t Bits(double f)
+{
+    std::uint64_t ulBits;
+    std::memcpy(&ulBits, &f, sizeof ulBits);
+    return ulBits;
+}
 
 TEST(Optimization, GridSearchThenRefinementFindTheMinimum)
 {
@@ -300,6 +310,54 @@ TEST(KeplerEquation, FailsOnUnboundOrbitsAndNonFiniteValues)
     }
     double fNu = 0;
     EXPECT_THROW(SolveKeplerEquation(1, 0, 0, 0.3, fNu), EZeroDivide);
+}
+
+TEST(KeplerEquation, SolutionsOfManyTimesHaveTheBitsOfOneSolutionAtATime)
+{
+    // Times from periastron to a thousand revolutions after it, at eccentricities where
+    // the first iteration converges, fails and is retried, or where nothing converges;
+    // counts that fill the interleaved solutions partly. Every anomaly must be the one the
+    // solver written out on its own gives, to the bit, and the result false exactly when
+    // one of the times has no solution.
+    synthetic_orbit::CRandom oRandom(1107);
+    const double fNaN = std::nan("");
+    long lRetries = 0, lSolved = 0, lFailed = 0;
+    for (double e : {0.0, 0.2, 0.6, 0.79, 0.8, 0.9, 0.97, 1.0, -1.5, fNaN}) {
+        for (std::size_t n : {1, 3, 7, 8, 9, 16, 37}) {
+            const double P = 0.3 + 20.0 * oRandom.Uniform();
+            const double T0 = 2450000.0 + P * oRandom.Uniform();
+            std::vector<double> afT(n);
+            for (double& t : afT) t = T0 + (oRandom.Uniform() < 0.3 ? 0.0 : 1000.0 * P * oRandom.Uniform());
+            if (n == 9) afT[4] = fNaN;  // one time without a solution
+            SCOPED_TRACE("e " + std::to_string(e) + " n " + std::to_string(n));
+            std::vector<double> afNu(n, -1.0);
+            const bool bAll = SolveKeplerEquations(afT.data(), n, T0, P, e, afNu.data());
+            bool bAllAlone = true;
+            for (std::size_t i = 0; i < n; ++i) {
+                double fAlone = -1.0, fWritten = -1.0;
+                const bool bAlone = SolveKeplerEquation(afT[i], T0, P, e, fAlone);
+                ASSERT_EQ(bAlone, synthetic_orbit::SolveKeplerWithRetry(afT[i], T0, P, e, fWritten, &lRetries));
+                bAllAlone = bAllAlone && bAlone;
+                if (!bAlone) continue;
+                EXPECT_EQ(Bits(fAlone), Bits(fWritten)) << "time " << i;
+                if (bAll) {
+                    EXPECT_EQ(Bits(afNu[i]), Bits(fAlone)) << "time " << i;
+                }
+            }
+            EXPECT_EQ(bAll, bAllAlone);
+            ++(bAll ? lSolved : lFailed);
+        }
+    }
+    EXPECT_GT(lRetries, 10);  // the retry is part of the comparison
+    EXPECT_GT(lSolved, 30);
+    EXPECT_GT(lFailed, 20);
+
+    // Nothing to solve is no failure; a zero period is the caller's fault.
+    double fNu = 0.0;
+    EXPECT_TRUE(SolveKeplerEquations(nullptr, 0, 0.0, 10.0, 0.3, &fNu));
+    const double afT[2] = {1.0, 2.0};
+    double afNu[2];
+    EXPECT_THROW(SolveKeplerEquations(afT, 2, 0.0, 0.0, 0.3, afNu), EZeroDivide);
 }
 
 using OptimizationDeathTest = testing::Test;
