@@ -37,9 +37,11 @@ $(ASAN_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
 	  -DTOMBASIL_SANITIZE=ON -DTOMBASIL_FUZZ=ON -DTOMBASIL_BENCH=OFF $(CMAKE_ARGS)
 
-# The fuzz runs come first so that CTest's summary closes the output.
+# The fuzz runs come first so that CTest's summary closes the output. The test on a real X server
+# answers the program's windows by timing; it runs in the release build, where the sanitizers'
+# slowness cannot make it miss a window.
 test-sanitize: fuzz
-	cd $(ASAN_BUILD) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 900
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 900 -E '^RealDisplay[.]'
 
 test: test-release test-sanitize
 
