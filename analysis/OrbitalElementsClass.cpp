@@ -107,7 +107,13 @@ __attribute__((target("avx"))) void SumQuadsOfBlock(const double* pafV, double f
         for (std::size_t l = 0; l < 4; ++l) pafSum[4 * j + l] = avSum[j][l];
 }
 
-const bool HAS_AVX = __builtin_cpu_supports("avx");
+// Whether the processor and the system run AVX instructions.
+bool HasAvx()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+const bool HAS_AVX = HasAvx();
 #else
 #define ORBIT_SUMS_WITH_AVX 0
 #endif

@@ -41,7 +41,8 @@ public:
     // fails for a measurement, twice the lowest cost the current search has found, or
     // +infinity before it has found any, so that such a trial never wins. Results are cached
     // per measurement on the exact parameter values, so a grid that varies a1 sin i and
-    // gamma fastest re-solves nothing; the value is bit for bit that of the formulas.
+    // gamma fastest re-solves nothing, and the costs of gamma's grid values are summed
+    // together at its first; the value is bit for bit that of the formulas.
     double CostFunction() override;
 
     // Model velocity (km/s) at Julian date t for the elements (omega in degrees);
