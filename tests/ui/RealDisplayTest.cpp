@@ -103,6 +103,11 @@ protected:
             if (::chdir(m_sFolder.c_str()) != 0) ::_exit(126);
             ::setenv("DISPLAY", m_sDisplay.c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            // The X keyboard library copies names of a fixed length with strndup, which the
+            // sanitizer's strict string checks take for a read beyond them: in a sanitizer
+            // build the program runs with every other check.
+            if (const char* pcOptions = std::getenv("ASAN_OPTIONS"))
+                ::setenv("ASAN_OPTIONS", (std::string(pcOptions) + ":strict_string_checks=0").c_str(), 1);
             // What the program says goes to a log that a failing test shows.
             const int iLog = ::open("Tombasil.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(iLog, 1);
