@@ -458,12 +458,14 @@ int CCSVFile::ReadRawLines(const char* pcFilePathAndName, long lNumberLines, std
     CFileCloser oCloser(in);
     // Room for the lines asked for, as far as a sane count goes.
     vsLines.reserve(static_cast<size_t>(lNumberLines > 0 ? std::min(lNumberLines, 1L << 24) : 0));
-    char acLine[CSV_BUFFER_SIZE];
+    CLineReader oReader(in);
+    char* pcLine;
+    long lLength, lText;
     for (long i = 0; i < lNumberLines; ++i) {
-        long n = ReadLine(in, acLine);
-        if (n == 0) break;
-        if (acLine[n - 1] == '\n') acLine[--n] = '\0';
-        vsLines.emplace_back(acLine);
+        if (!oReader.Next(pcLine, lLength, lText)) break;
+        // Up to a NUL, or without the newline.
+        if (lText == lLength && pcLine[lLength - 1] == '\n') --lText;
+        vsLines.emplace_back(pcLine, static_cast<size_t>(lText));
     }
     return 0;
 }

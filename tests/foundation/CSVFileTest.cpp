@@ -520,6 +520,20 @@ public:
         std::fclose(in);
         return vsRead;
     }
+    std::vector<AnsiString> ReadRawLines(const std::string& sPath, long lNumberLines)
+    {
+        FILE* in = std::fopen(sPath.c_str(), "rb");
+        std::vector<AnsiString> vsLines;
+        char acLine[CSV_BUFFER_SIZE];
+        for (long i = 0; i < lNumberLines; ++i) {
+            long n = ReadLine(in, acLine);
+            if (n == 0) break;
+            if (acLine[n - 1] == '\n') acLine[--n] = '\0';
+            vsLines.emplace_back(acLine);
+        }
+        std::fclose(in);
+        return vsLines;
+    }
     std::string ReadString(long lCapacity, long lColumn, long lSkip, bool bMerge, const std::string& sPath)
     {
         FILE* in = std::fopen(sPath.c_str(), "rb");
@@ -743,6 +757,11 @@ TEST(CSVFile, ColumnsAndTextsAreTheBitsOfThePlainReadingOnRandomFiles)
                 }
             }
         }
+
+        std::vector<AnsiString> vsLines;
+        const long lLines = Pick(3) == 0 ? Pick(10) : lRows + lSkip + 2;
+        ASSERT_EQ(CCSVFile::ReadRawLines(sPath.c_str(), lLines, vsLines), 0);
+        ASSERT_EQ(vsLines, oPlain.ReadRawLines(sPath, lLines));
 
         const long lCapacity = Pick(3) == 0 ? Pick(4) : 32 + Pick(1200);
         std::vector<AnsiString> vsTexts;
