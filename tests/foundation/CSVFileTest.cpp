@@ -762,6 +762,16 @@ TEST(CSVFile, ColumnsAndTextsAreTheBitsOfThePlainReadingOnRandomFiles)
         const long lLines = Pick(3) == 0 ? Pick(10) : lRows + lSkip + 2;
         ASSERT_EQ(CCSVFile::ReadRawLines(sPath.c_str(), lLines, vsLines), 0);
         ASSERT_EQ(vsLines, oPlain.ReadRawLines(sPath, lLines));
+        // The fields of rows handed in, and the rows as merging leaves them.
+        for (size_t i = 0; i < vsLines.size() && i < 40; ++i) {
+            char acRow[CSV_BUFFER_SIZE], acPlainRow[CSV_BUFFER_SIZE], acField[CSV_BUFFER_SIZE], acPlainField[CSV_BUFFER_SIZE];
+            std::snprintf(acRow, sizeof(acRow), "%s", vsLines[i].c_str());
+            std::snprintf(acPlainRow, sizeof(acPlainRow), "%s", vsLines[i].c_str());
+            oFile.GetField(acRow, vlColumns[1], bMerge, acField);
+            oPlain.GetField(acPlainRow, vlColumns[1], bMerge, acPlainField);
+            ASSERT_STREQ(acField, acPlainField) << "line " << i;
+            ASSERT_STREQ(acRow, acPlainRow) << "line " << i;
+        }
 
         const long lCapacity = Pick(3) == 0 ? Pick(4) : 32 + Pick(1200);
         std::vector<AnsiString> vsTexts;
