@@ -44,6 +44,47 @@ void BM_SplineSetDataAndMillionEvaluations(benchmark::State& state)
 }
 BENCHMARK(BM_SplineSetDataAndMillionEvaluations)->Unit(benchmark::kMillisecond);
 
+// A grid four times as fine as 100 000 points, evaluated in ascending order as the
+// resampling of a spectrum does: each value searched for by bisection, and each search
+// started where the last one ended.
+std::vector<double> FineGrid(const CMeasuredDataArray& oPoints)
+{
+    const long n = oPoints.GetArraySize();
+    std::vector<double> afGrid(static_cast<size_t>(4 * (n - 1) + 1));
+    for (size_t j = 0; j < afGrid.size(); ++j)
+        afGrid[j] = oPoints.GetX(0) + j * (oPoints.GetX(n - 1) - oPoints.GetX(0)) / (afGrid.size() - 1);
+    return afGrid;
+}
+
+void BM_SplineAscendingGridBisected(benchmark::State& state)
+{
+    const CMeasuredDataArray oPoints = SpectrumLike(100000);
+    const std::vector<double> afGrid = FineGrid(oPoints);
+    CCubicSpline oSpline;
+    oSpline.SetData(oPoints);
+    for (auto _ : state) {
+        double fSum = 0.0;
+        for (double fX : afGrid) fSum += oSpline.Evaluate(fX);
+        benchmark::DoNotOptimize(fSum);
+    }
+}
+BENCHMARK(BM_SplineAscendingGridBisected)->Unit(benchmark::kMillisecond);
+
+void BM_SplineAscendingGridWalked(benchmark::State& state)
+{
+    const CMeasuredDataArray oPoints = SpectrumLike(100000);
+    const std::vector<double> afGrid = FineGrid(oPoints);
+    CCubicSpline oSpline;
+    oSpline.SetData(oPoints);
+    for (auto _ : state) {
+        double fSum = 0.0;
+        long lInterval = 0;
+        for (double fX : afGrid) fSum += oSpline.EvaluateNear(fX, lInterval);
+        benchmark::DoNotOptimize(fSum);
+    }
+}
+BENCHMARK(BM_SplineAscendingGridWalked)->Unit(benchmark::kMillisecond);
+
 void BM_SplineSetData(benchmark::State& state)
 {
     const CMeasuredDataArray oPoints = SpectrumLike(state.range(0));

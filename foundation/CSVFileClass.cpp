@@ -458,12 +458,14 @@ int CCSVFile::ReadRawLines(const char* pcFilePathAndName, long lNumberLines, std
     CFileCloser oCloser(in);
     // Room for the lines asked for, as far as a sane count goes.
     vsLines.reserve(static_cast<size_t>(lNumberLines > 0 ? std::min(lNumberLines, 1L << 24) : 0));
-    char acLine[CSV_BUFFER_SIZE];
+    CLineReader oReader(in);
+    char* pcLine;
+    long lLength, lText;
     for (long i = 0; i < lNumberLines; ++i) {
-        long n = ReadLine(in, acLine);
-        if (n == 0) break;
-        if (acLine[n - 1] == '\n') acLine[--n] = '\0';
-        vsLines.emplace_back(acLine);
+        if (!oReader.Next(pcLine, lLength, lText)) break;
+        // Up to a NUL, or without the newline.
+        if (lText == lLength && pcLine[lLength - 1] == '\n') --lText;
+        vsLines.emplace_back(pcLine, static_cast<size_t>(lText));
     }
     return 0;
 }
@@ -471,7 +473,9 @@ int CCSVFile::ReadRawLines(const char* pcFilePathAndName, long lNumberLines, std
 void CCSVFile::GetField(char* pcRow, long lColumn, bool bMerge, char* cValue)
 {
     SYS_ASSERT(pcRow!=NULL && cValue!=NULL);
-    const long lText = MergeLine(pcRow, static_cast<long>(std::strlen(pcRow)), bMerge);
+    const long lLength = static_cast<long>(std::strlen(pcRow));
+    const long lText = MergeLine(pcRow, lLength, bMerge);
+    if (lText < lLength) pcRow[lText] = '\0';  // a merged row ends where its text now ends
     long lStart, lCount;
     FindField(pcRow, lText, lColumn, lStart, lCount);
     std::memcpy(cValue, pcRow + lStart, static_cast<size_t>(lCount));
@@ -481,7 +485,12 @@ void CCSVFile::GetField(char* pcRow, long lColumn, bool bMerge, char* cValue)
 double CCSVFile::GetValue(char* pcRow, long lColumn, bool bMerge)
 {
     SYS_ASSERT(pcRow!=NULL);
-    return ValueOfLine(pcRow, static_cast<long>(std::strlen(pcRow)), lColumn, bMerge);
+    const long lLength = static_cast<long>(std::strlen(pcRow));
+    const long lText = MergeLine(pcRow, lLength, bMerge);
+    if (lText < lLength) pcRow[lText] = '\0';  // a merged row ends where its text now ends
+    long lStart, lCount;
+    FindField(pcRow, lText, lColumn, lStart, lCount);
+    return FieldValue(pcRow + lStart, lCount);
 }
 
 double CCSVFile::ValueOfLine(char* pcRow, long lText, long lColumn, bool bMerge) const
@@ -502,8 +511,6 @@ long CCSVFile::MergeLine(char* pcRow, long lText, bool bMerge) const
         if (lWrite > 0 && c == pcRow[lWrite - 1] && m_abIsSeparator[static_cast<unsigned char>(c)]) continue;
         pcRow[lWrite++] = c;
     }
-    // A NUL-terminated line stays terminated where it now ends.
-    if (lWrite < lText && pcRow[lText] == '\0') pcRow[lWrite] = '\0';
     return lWrite;
 }
 

@@ -87,7 +87,7 @@ private:
     // with bMerge the row is merged in place first.
     double ValueOfLine(char* pcRow, long lText, long lColumn, bool bMerge) const;
     // In separator mode with bMerge reduces every run of equal consecutive separators of
-    // the lText characters of pcRow to one; the new length.
+    // the lText characters of pcRow to one; the new length. Writes nothing beyond them.
     long MergeLine(char* pcRow, long lText, bool bMerge) const;
     // Field lColumn of the lText characters of pcRow (merged already): its first position
     // and its length, at most CSV_BUFFER_SIZE - 1; 0 and 0 for the empty field.

@@ -520,6 +520,20 @@ public:
         std::fclose(in);
         return vsRead;
     }
+    std::vector<AnsiString> ReadRawLines(const std::string& sPath, long lNumberLines)
+    {
+        FILE* in = std::fopen(sPath.c_str(), "rb");
+        std::vector<AnsiString> vsLines;
+        char acLine[CSV_BUFFER_SIZE];
+        for (long i = 0; i < lNumberLines; ++i) {
+            long n = ReadLine(in, acLine);
+            if (n == 0) break;
+            if (acLine[n - 1] == '\n') acLine[--n] = '\0';
+            vsLines.emplace_back(acLine);
+        }
+        std::fclose(in);
+        return vsLines;
+    }
     std::string ReadString(long lCapacity, long lColumn, long lSkip, bool bMerge, const std::string& sPath)
     {
         FILE* in = std::fopen(sPath.c_str(), "rb");
@@ -742,6 +756,21 @@ TEST(CSVFile, ColumnsAndTextsAreTheBitsOfThePlainReadingOnRandomFiles)
                     ASSERT_TRUE(SameBits(vvfOnePass[k][r], vfPlain[r])) << "row " << r << " of the one pass";
                 }
             }
+        }
+
+        std::vector<AnsiString> vsLines;
+        const long lLines = Pick(3) == 0 ? Pick(10) : lRows + lSkip + 2;
+        ASSERT_EQ(CCSVFile::ReadRawLines(sPath.c_str(), lLines, vsLines), 0);
+        ASSERT_EQ(vsLines, oPlain.ReadRawLines(sPath, lLines));
+        // The fields of rows handed in, and the rows as merging leaves them.
+        for (size_t i = 0; i < vsLines.size() && i < 40; ++i) {
+            char acRow[CSV_BUFFER_SIZE], acPlainRow[CSV_BUFFER_SIZE], acField[CSV_BUFFER_SIZE], acPlainField[CSV_BUFFER_SIZE];
+            std::snprintf(acRow, sizeof(acRow), "%s", vsLines[i].c_str());
+            std::snprintf(acPlainRow, sizeof(acPlainRow), "%s", vsLines[i].c_str());
+            oFile.GetField(acRow, vlColumns[1], bMerge, acField);
+            oPlain.GetField(acPlainRow, vlColumns[1], bMerge, acPlainField);
+            ASSERT_STREQ(acField, acPlainField) << "line " << i;
+            ASSERT_STREQ(acRow, acPlainRow) << "line " << i;
         }
 
         const long lCapacity = Pick(3) == 0 ? Pick(4) : 32 + Pick(1200);
