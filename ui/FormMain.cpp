@@ -572,7 +572,11 @@ void TfrmMain::FormShow(TObject*)
         chbKeepYAxisFixed->SetChecked(oIni.ReadBool("GraphicsSettings", "KeepYAxisFixed", true));
     }
 
-    if (!m_oMatrix.LoadInertialLines(ReadIniString("Paths", "InertialLinesFilePath").c_str())) {
+    const AnsiString sInertialLinesFile = ReadIniString("Paths", "InertialLinesFilePath");
+    if (m_oMatrix.LoadInertialLines(sInertialLinesFile.c_str())) {
+        // The project file names the list its line keys refer to, as after the lines command.
+        m_oMatrix.SetFileName(GetFileName(sInertialLinesFile).c_str());
+    } else {
         Application->MessageBox("Inertial spectral lines file (e.g. LinesX.txt) not found!\n\rPlease select a different one.",
                                 "Error!", MB_OK | MB_ICONEXCLAMATION);
         mniLoadInertialLineDataClick(this);

@@ -90,6 +90,9 @@ void TfrmMain::UpdateMatrixGrid()
     CMeasuredDataArray oData;
     m_oMatrix.GetMeanRadialVelocities(oData);
     m_oOrbitalElements.SetDataArray(oData);
+    // The period search, the orbit fit and the residual grid follow the new data at once, not
+    // at the next command that happens to refresh them (an opened project, a deleted row).
+    UpdateControlStates();
 }
 
 // One drawing for every grid of the window: centred black text, fixed cells in the button

@@ -247,6 +247,7 @@ TEST_F(MainWindowTable, ASavedTableReopensByteIdenticallyAndOpeningAsksForAnUnsa
     for (int r = 0; r < f->stgMatrix->RowCount(); ++r)
         for (int c = 0; c < f->stgMatrix->ColCount(); ++c) vsReopened.push_back(f->stgMatrix->Cells(c, r));
     EXPECT_EQ(vsReopened, vsCells);
+    EXPECT_EQ(Panel(f->stbProvideStateInformation, 10), "LinesX.txt") << "the project names its laboratory list";
     m_qsFiles = {AnsiString(sSecond)};
     user::Choose(f->mniSaveMatrix);
     EXPECT_EQ(ReadFile(sSecond), ReadFile(sFirst));
@@ -315,6 +316,40 @@ TEST_F(MainWindowTable, ASaveThatIsCancelledOrFailsKeepsTheTableAtCloseAndTheFai
     user::Choose(f->mniClearMatrix2);
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f), nullptr);
+}
+
+TEST_F(MainWindowTable, ThePeriodSearchAndTheResidualGridFollowEveryChangeOfTheTable)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    for (int i = 0; i < 11; ++i) {
+        OpenIdentifiedSpectrum("s" + std::to_string(i) + ".txt", JulianDate(2006, 3, 1 + i, 21, 5), 0.1 * i);
+        user::Choose(f->mniAddToMatrix);
+        ASSERT_EQ(Rows(), i + 1);
+        EXPECT_EQ(f->stgResiduals->RowCount(), i + 2) << "a row of the residual grid per table row";
+        EXPECT_EQ(f->mniPDM->Enabled(), i + 1 > 10) << i + 1 << " rows";
+    }
+    const std::string sProject = m_sFolder + "/eleven.mtx";
+    m_qsFiles = {AnsiString(sProject)};
+    user::Choose(f->mniSaveMatrix);
+
+    f->stgMatrix->SetRow(2);
+    user::Choose(f->mniClearSingleRow);
+    ASSERT_EQ(Rows(), 10);
+    EXPECT_FALSE(f->mniPDM->Enabled());
+    EXPECT_EQ(f->stgResiduals->RowCount(), 11);
+    EXPECT_EQ(f->stgResiduals->Cells(0, 10), "10");
+
+    // The project opened again (its unsaved change discarded): the search is offered at once.
+    m_qiAnswers = {IDNO};
+    m_qsFiles = {AnsiString(sProject)};
+    user::Choose(f->mniLoadMatrix);
+    ASSERT_EQ(Rows(), 11);
+    EXPECT_TRUE(f->mniPDM->Enabled());
+    EXPECT_TRUE(f->mniCalculateElements->Enabled());
+    EXPECT_EQ(f->stgResiduals->RowCount(), 12);
+    EXPECT_EQ(f->stgResiduals->Cells(0, 11), "11");
 }
 
 TEST_F(MainWindowTable, DumpAndExportWriteTheirFilesAndTheExportNeedsTheTargetsCoordinates)
