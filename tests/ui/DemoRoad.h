@@ -411,8 +411,11 @@ private:
         p->GetRange(lStart, lWidth);
         const long lSpan = n - lWidth;
         if (lSpan <= 0) return;
-        const int iMax = frmMain->scbClipping->Max();
-        const double fPosition = static_cast<double>(lIndex - lWidth / 2) / lSpan * iMax;
-        user::Scroll(frmMain->scbClipping, static_cast<int>(std::max(0.0, std::min<double>(iMax, fPosition + 0.5))));
+        // The thumb runs from Min to Max - PageSize + 1.
+        TScrollBar* pBar = frmMain->scbClipping;
+        const int iLast = pBar->Max() - std::max(pBar->PageSize() - 1, 0);
+        const double fPosition =
+            pBar->Min() + static_cast<double>(lIndex - lWidth / 2) / lSpan * (iLast - pBar->Min());
+        user::Scroll(pBar, static_cast<int>(std::max<double>(pBar->Min(), std::min<double>(iLast, fPosition + 0.5))));
     }
 };
