@@ -204,12 +204,25 @@ void TfrmMain::UpdateSpectrumKindControls()
 // ---------------------------------------------------------------------------------------------
 // Zoom and scroll
 
+namespace {
+
+// The scale of the scroll positions handed to the zoom: the thumb covers PageSize positions,
+// so it runs from Min to Max - PageSize + 1 only; on the scale of Max the end of a zoomed
+// spectrum could never be scrolled into view.
+long ScrollSpan(const TScrollBar* pBar)
+{
+    const int iLast = pBar->PageSize() > 0 ? pBar->Max() - pBar->PageSize() + 1 : pBar->Max();
+    return std::max(1, iLast - pBar->Min());
+}
+
+}  // namespace
+
 void TfrmMain::btnZoomInClick(TObject*)
 {
     if (m_pSpectrumContainer->IsEmpty() || m_pActiveSpectrum == nullptr) return;
-    long lPosition = scbClipping->Position();
-    m_pActiveSpectrum->ZoomIn(scbClipping->Max(), lPosition);
-    scbClipping->SetPosition(static_cast<int>(lPosition));
+    long lPosition = scbClipping->Position() - scbClipping->Min();
+    m_pActiveSpectrum->ZoomIn(ScrollSpan(scbClipping), lPosition);
+    scbClipping->SetPosition(static_cast<int>(lPosition) + scbClipping->Min());
     m_pActiveSpectrum->ComputeExtremes();
     RedrawActiveSpectrum();
 }
@@ -217,9 +230,9 @@ void TfrmMain::btnZoomInClick(TObject*)
 void TfrmMain::btnZoomOutClick(TObject*)
 {
     if (m_pSpectrumContainer->IsEmpty() || m_pActiveSpectrum == nullptr) return;
-    long lPosition = scbClipping->Position();
-    m_pActiveSpectrum->ZoomOut(scbClipping->Max(), lPosition);
-    scbClipping->SetPosition(static_cast<int>(lPosition));
+    long lPosition = scbClipping->Position() - scbClipping->Min();
+    m_pActiveSpectrum->ZoomOut(ScrollSpan(scbClipping), lPosition);
+    scbClipping->SetPosition(static_cast<int>(lPosition) + scbClipping->Min());
     m_pActiveSpectrum->ComputeExtremes();
     RedrawActiveSpectrum();
 }
@@ -227,7 +240,7 @@ void TfrmMain::btnZoomOutClick(TObject*)
 void TfrmMain::scbClippingChange(TObject*)
 {
     if (m_pSpectrumContainer->IsEmpty() || m_pActiveSpectrum == nullptr) return;
-    m_pActiveSpectrum->SetScrollPosition(scbClipping->Max(), scbClipping->Position());
+    m_pActiveSpectrum->SetScrollPosition(ScrollSpan(scbClipping), scbClipping->Position() - scbClipping->Min());
     m_pActiveSpectrum->ComputeExtremes();
     RedrawActiveSpectrum();
 }

@@ -164,6 +164,48 @@ TEST_F(MainWindowLines, TheWidthEditMovesItsSliderAtOnceTheSensitivityEditOnLeav
     EXPECT_EQ(f->edSensitivity->Text(), "5");
 }
 
+TEST_F(MainWindowLines, TheMiscSettingsMaxWidthBecomesTheWidthSlidersMaximum)
+{
+    TfrmMain* f = Open();
+    struct {
+        const char* pcTyped;
+        bool bOK;
+        int iMax;  // of the width slider afterwards
+        long lTopWidth;  // the search width with the slider at its top
+    } const aCases[] = {
+        {"50", true, 50, 104},
+        {"30", false, 50, 104},   // Cancel keeps the slider
+        {"abc", true, 20, 44},    // no integer: 20
+        {"7.5", true, 20, 44},    // no separator normalisation: no integer either
+        {"100", true, 100, 204},
+    };
+    int iShown = f->trbWidth->Max();
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pcTyped);
+        AnsiString sOffered;
+        m_qfnPlay.push_back([&](TForm*) {
+            sOffered = frmMiscSettings->edMaxWidth->Text();
+            user::Type(frmMiscSettings->edMaxWidth, c.pcTyped);
+            user::Click(c.bOK ? frmMiscSettings->btkOK : frmMiscSettings->btnCancel);
+        });
+        user::Choose(f->mniMiscSettings);
+        EXPECT_EQ(sOffered, IntToStr(iShown)) << "the dialog offers the slider's maximum";
+        EXPECT_EQ(f->trbWidth->Max(), c.iMax);
+        EXPECT_EQ(f->trbWidth->Frequency(), c.iMax / 20);
+        user::Move(f->trbWidth, 1);
+        user::Move(f->trbWidth, 0);
+        EXPECT_EQ(f->edWidth->Text(), IntToStr(c.iMax));
+        long lWidth = 0;
+        double fSensitivity = 0;
+        ASSERT_TRUE(TfrmMainProbe::GetSearchParameters(f, lWidth, fSensitivity));
+        EXPECT_EQ(lWidth, c.lTopWidth);
+        iShown = c.iMax;
+    }
+    // The window keeps the maximum for the next start.
+    f->Close();
+    EXPECT_EQ(Ini().ReadInteger("ExtremaDeterminationSettings", "MaxIntervallWidth", 0), 100);
+}
+
 TEST_F(MainWindowLines, TheSearchFindsTheLinesUnderTheHourglassAndRedraws)
 {
     TfrmMain* f = Open();

@@ -184,6 +184,27 @@ TEST_F(MainWindowSpectra, TheSpectrumKindIsMirroredByMenusPopUpAndCheckBoxes)
     EXPECT_FALSE(f->cmniIsEmissionSpectrum->Checked());
 }
 
+TEST_F(MainWindowSpectra, AZoomedSpectrumScrollsFromItsFirstToItsLastSample)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    OpenSpectrum(WriteSpectrum("long.txt", 8000, 5000.0, 0.25));
+    CSpectrum* p = TfrmMainProbe::ActiveSpectrum(f);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 4; ++i) user::Click(f->btnZoomIn);
+    long lStart = 0, lWidth = 0;
+    p->GetRange(lStart, lWidth);
+    ASSERT_LT(lWidth, 2000);
+    // The thumb stops a page before the maximum; there the window ends at the last sample.
+    user::Scroll(f->scbClipping, f->scbClipping->Max());
+    EXPECT_EQ(f->scbClipping->Position(), f->scbClipping->Max() - f->scbClipping->PageSize() + 1);
+    p->GetRange(lStart, lWidth);
+    EXPECT_EQ(lStart + lWidth, 8000);
+    user::Scroll(f->scbClipping, f->scbClipping->Min());
+    p->GetRange(lStart, lWidth);
+    EXPECT_EQ(lStart, 0);
+}
+
 TEST_F(MainWindowSpectra, ZoomStopsAtTwentyFourSamplesAndTheYAxisFollowsTheCheckMark)
 {
     ProvideLineLists();
