@@ -262,9 +262,10 @@ protected:
     // Star-NN.txt (iNumber 1 .. 12) opened and calibrated through "Calibrate ..." (a
     // polynomial of order 2, "C&alibrate", "&OK"); its lines found; H-alpha selected with a
     // right click and identified with the nearest laboratory line (which must be LinesX.txt's
-    // H-alpha); its observation time typed as the Julian date of ObservationTimes.txt.
+    // H-alpha); its observation time typed as the Julian date of ObservationTimes.txt, unless
+    // bTimeStamp is false (the add-measurement command then asks for it).
     // Call after CalibrateWithDemoLamp.
-    SDemoStar MeasureDemoStar(int iNumber)
+    SDemoStar MeasureDemoStar(int iNumber, bool bTimeStamp = true)
     {
         SDemoStar o;
         const int iSpectra = frmMain->lsbSpectra->Items()->Count();
@@ -316,6 +317,11 @@ protected:
         }
 
         // The observation time.
+        if (!bTimeStamp) {
+            o.fCenter = o.pSpectrum->GetSpectralLineCenter(o.lHalpha);
+            o.bMeasured = true;
+            return o;
+        }
         const std::string sTime = ObservationTimeText(iNumber);
         m_qfnPlay.push_back([sTime](TForm*) {
             user::Click(frmTimeStamp->rabUseJulianDate);
