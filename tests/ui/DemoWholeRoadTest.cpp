@@ -105,7 +105,7 @@ protected:
         return v;
     }
 
-    static void SavePicture(TfrmMain* f, const std::string& sName)
+    static void SavePicture(TForm* f, const std::string& sName)
     {
         Application->ProcessMessages();
         const std::string sFile = std::string(TEST_OUTPUT_DIR) + "/" + sName;
@@ -241,6 +241,7 @@ TEST_F(DemoWholeRoadTest, TheDemoBinaryFromTheSpectraToItsOrbitAndPeriod)
     };
     m_qfnPlay.push_back([&](TForm*) {
         for (int i = 0; i < 6; ++i) TypeRangeRow(i + 1, aoRange[i].pcLower, aoRange[i].pcUpper, aoRange[i].pcSteps);
+        SavePicture(frmOrbitalElementRange, "DemoRoad-range.png");
         user::Click(frmOrbitalElementRange->btnOK);
     });
     ASSERT_TRUE(f->mniCalculateElements->Enabled());
@@ -259,6 +260,16 @@ TEST_F(DemoWholeRoadTest, TheDemoBinaryFromTheSpectraToItsOrbitAndPeriod)
     EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), FloatToStrF(oFit.fP, ffFixed, 9, 4));
     SavePicture(f, "DemoRoad-elements.png");
 
+    // A residual per star, each within the scatter of the H-alpha velocities.
+    ASSERT_EQ(f->stgResiduals->RowCount(), 13);
+    for (int r = 1; r <= 12; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(f->stgResiduals->Cells(0, r), IntToStr(r));
+        EXPECT_EQ(f->stgResiduals->Cells(1, r), FloatToStrF(vTruth[static_cast<size_t>(r - 1)].fJulianDate, ffFixed, 12, 2));
+        ASSERT_FALSE(f->stgResiduals->Cells(3, r).empty());
+        EXPECT_LT(std::fabs(StrToFloat(f->stgResiduals->Cells(3, r))), 2.0) << "km/s";
+    }
+
     // --- The velocity curve over time, then folded on the fitted period.
     EXPECT_EQ(f->pgcGraph->ActivePage(), f->tbsRVGraph);
     EXPECT_FALSE(f->chbPhasePlot->Checked());
@@ -268,5 +279,7 @@ TEST_F(DemoWholeRoadTest, TheDemoBinaryFromTheSpectraToItsOrbitAndPeriod)
     ASSERT_TRUE(f->chbPhasePlot->Checked());
     EXPECT_GT(DrawnPixels(f->imgRVGraph), 200);
     SavePicture(f, "DemoRoad-rv-phase.png");
+    f->pgcMisc->SetActivePage(f->tbsResiduals);
+    SavePicture(f, "DemoRoad-residuals.png");
     EXPECT_TRUE(m_vMessages.empty());
 }
