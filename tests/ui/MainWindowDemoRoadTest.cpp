@@ -17,8 +17,7 @@ TEST_F(DemoRoad, TheLampCalibratesAndHalphaGivesTheOrbitVelocity)
     EXPECT_EQ(m_lLampLines, 26) << "every lamp line, and nothing else";
     EnterDemoCoordinates();
 
-    // Stars far apart on the orbit: near both extremes and near the systemic velocity.
-    for (int iNumber : {1, 4, 10}) {
+    for (int iNumber = 1; iNumber <= DEMO_STARS; ++iNumber) {
         SCOPED_TRACE(StarFile(iNumber));
         const SDemoSpectrum oTruth = DemoSpectrum(iNumber);
         const SDemoStar o = MeasureDemoStar(iNumber);
@@ -45,11 +44,17 @@ TEST_F(DemoRoad, TheLampCalibratesAndHalphaGivesTheOrbitVelocity)
     }
     EXPECT_TRUE(m_vMessages.empty()) << m_vMessages.front().sText;
 
-    // The last star with its identified H-alpha, as the observer sees it.
-    Application->ProcessMessages();
-    const QPixmap oPicture = frmMain->Handle()->grab();
-    ASSERT_TRUE(
-        oPicture.save(QString::fromLocal8Bit((std::string(TEST_OUTPUT_DIR) + "/MainWindow-DemoRoad.png").c_str()), "PNG"));
+    // The last star with its identified H-alpha, as the observer sees it: with the table, and
+    // with the list of its identified lines.
+    for (int iPage : {1, 0}) {
+        user::SelectPage(frmMain->pgcMisc, iPage);
+        Application->ProcessMessages();
+        const QPixmap oPicture = frmMain->Handle()->grab();
+        const std::string sName = iPage == 1 ? "/MainWindow-DemoRoad.png" : "/MainWindow-DemoRoad-Lines.png";
+        ASSERT_TRUE(oPicture.save(QString::fromLocal8Bit((std::string(TEST_OUTPUT_DIR) + sName).c_str()), "PNG"));
+    }
+    ASSERT_EQ(frmMain->lsbSpectralLines->Items()->Count(), 1);
+    EXPECT_EQ(frmMain->lsbSpectralLines->Items()->Strings(0), "H-alpha(6562.82nm)");
 }
 
 }  // namespace
