@@ -23,7 +23,7 @@ TEST_F(DemoRoad, TheLampCalibratesAndHalphaGivesTheOrbitVelocity)
         const SDemoStar o = MeasureDemoStar(iNumber);
         ASSERT_TRUE(o.bMeasured);
         EXPECT_NEAR(o.fJulianDate, oTruth.fJulianDate, 1e-9);
-        // The calibration dialog's fit of the lamp lines is well below a tenth of an angstrom.
+        // The calibration dialog's fit of the lamp lines: well below a hundredth of an angstrom.
         EXPECT_LT(std::strtod(o.sStandardDeviation.c_str(), nullptr), 0.01) << o.sStandardDeviation;
 
         // The centre the status bar shows, as an uncorrected velocity: that at the observer.
@@ -43,6 +43,10 @@ TEST_F(DemoRoad, TheLampCalibratesAndHalphaGivesTheOrbitVelocity)
             << "the table shows " << sVelocity;
     }
     EXPECT_TRUE(m_vMessages.empty()) << m_vMessages.front().sText;
+    long lRows = 0, lColumns = 0;
+    TfrmMainProbe::Matrix(frmMain).GetDimension(lRows, lColumns);
+    EXPECT_EQ(lRows, DEMO_STARS);
+    EXPECT_EQ(lColumns, 1) << "H-alpha alone";
 
     // The last star with its identified H-alpha, as the observer sees it: with the table, and
     // with the list of its identified lines.
