@@ -140,9 +140,23 @@ TEST_F(CCDemoRoad, EveryStarCorrelatedWithACalibratedStarGivesTheOrbitVelocityWi
         }
     }
     // One correlation row per star, besides the template's H-alpha row.
+    CMatrix& oMatrix = TfrmMainProbe::Matrix(frmMain);
     long lRows = 0, lColumns = 0;
-    TfrmMainProbe::Matrix(frmMain).GetDimension(lRows, lColumns);
+    oMatrix.GetDimension(lRows, lColumns);
     EXPECT_EQ(lRows, DEMO_STARS + 1);
+
+    // The table tidied for the orbit: "Remove from RV table" on the template's spectrum takes
+    // its H-alpha row and leaves its correlation row, which is keyed by the correlation function.
+    user::ClickItem(frmMain->lsbSpectra, 1);
+    ASSERT_EQ(TfrmMainProbe::ActiveSpectrum(frmMain), oTemplateStar.pSpectrum);
+    user::MouseUp(frmMain->imgPlot, mbRight, 5, 5);
+    user::Choose(frmMain->mniRemoveFromMatrix);
+    oMatrix.GetDimension(lRows, lColumns);
+    EXPECT_EQ(lRows, DEMO_STARS);
+    // (The command also unloads the spectrum: its pointer is not used from here on.)
+    for (int c = 1; c < frmMain->stgMatrix->ColCount(); ++c)
+        EXPECT_NE(frmMain->stgMatrix->Cells(c, 0), "H-alpha") << "the H-alpha row is still there";
+    EXPECT_NEAR(std::atof(Key0CellText(oTemplateStar.fJulianDate).c_str()), fTemplateVelocity, 0.006);
 }
 
 }  // namespace
