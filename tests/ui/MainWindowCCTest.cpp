@@ -8,6 +8,7 @@
 #include "analysis/CrossCorrelationClass.h"
 #include "tests/ui/MainWindowSupport.h"
 #include "ui/FormCC.h"
+#include "ui/FormTimeStamp.h"
 
 namespace {
 
@@ -25,13 +26,16 @@ protected:
     }
     void TearDown() override
     {
-        DeleteParameterDialog();
+        DeleteOwnDialogs();
         MainWindowTest::TearDown();
     }
-    static void DeleteParameterDialog()
+    // The dialogs a test made for itself.
+    static void DeleteOwnDialogs()
     {
         delete frmCC;
         frmCC = nullptr;
+        delete frmTimeStamp;
+        frmTimeStamp = nullptr;
     }
 
     // Template lines at rest; the star's shifted by fVelocity km/s.
@@ -234,6 +238,48 @@ TEST_F(MainWindowCCTest, RunWithoutTimeAsksAndDeclinedQuestionAddsNothing)
     EXPECT_EQ(m_vMessages[0].sCaption, AnsiString("No time stamp specified!"));
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// OK on the question opens the observation time dialog: a time given there is the run's, a
+// cancelled dialog ends the run before any correlation.
+TEST_F(MainWindowCCTest, RunWithoutTimeTakesTheTimeDialogsDateOrEndsWhenItIsCancelled)
+{
+    frmTimeStamp = new TfrmTimeStamp(nullptr);
+    LoadTemplate();
+    LoadStar(8.0, false);
+    SetCoordinates();
+    GoodParameters();
+    bool bCancel = true;
+    Application->SetModalPlayer([&](TForm* pForm) {
+        m_vsModal.push_back(pForm->Caption());
+        if (pForm != frmTimeStamp) return;
+        if (bCancel) {
+            user::Click(frmTimeStamp->btnCancel);
+            return;
+        }
+        user::Click(frmTimeStamp->rabUseJulianDate);
+        user::Type(frmTimeStamp->edJulianDate, "2460166.38542");
+        user::Click(frmTimeStamp->btnOK);
+    });
+    for (bool b : {true, false}) {
+        SCOPED_TRACE(b ? "time dialog cancelled" : "time typed");
+        bCancel = b;
+        m_vMessages.clear();
+        m_vsModal.clear();
+        user::Choose(frmMain->mniRunCC);
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sCaption, AnsiString("No time stamp specified!"));
+        EXPECT_EQ(m_vsModal.size(), 1u) << "the time dialog, once";
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        if (b) {
+            EXPECT_EQ(Rows(), 0);
+            EXPECT_EQ(TfrmMainProbe::CCFunction(frmMain), nullptr);
+        } else {
+            ASSERT_EQ(Rows(), 1);
+            EXPECT_NEAR(TfrmMainProbe::Matrix(frmMain).GetJulianDate(0), JD, 1e-6);
+            EXPECT_NEAR(g_oCrossCorrelation.GetRadialVelocity(), 8.0, 0.5);
+        }
+    }
 }
 
 TEST_F(MainWindowCCTest, RunWithoutTargetCoordinatesAddsNoRow)
