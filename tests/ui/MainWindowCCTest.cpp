@@ -7,6 +7,8 @@
 
 #include "analysis/CrossCorrelationClass.h"
 #include "tests/ui/MainWindowSupport.h"
+#include "ui/FormCC.h"
+#include "ui/FormTimeStamp.h"
 
 namespace {
 
@@ -21,6 +23,19 @@ protected:
         ProvideLineLists();
         Open();
         g_oCrossCorrelation.SetTemplateCorrection(0.0);
+    }
+    void TearDown() override
+    {
+        DeleteOwnDialogs();
+        MainWindowTest::TearDown();
+    }
+    // The dialogs a test made for itself.
+    static void DeleteOwnDialogs()
+    {
+        delete frmCC;
+        frmCC = nullptr;
+        delete frmTimeStamp;
+        frmTimeStamp = nullptr;
     }
 
     // Template lines at rest; the star's shifted by fVelocity km/s.
@@ -47,6 +62,28 @@ protected:
     {
         g_oCrossCorrelation.SetParameters(fFrom, fTo, k, s, fAccuracy);
         TfrmMainProbe::UpdateControlStates(frmMain);
+    }
+
+    // "&New parameters" with the dialog's fields typed as given, the template correction
+    // typed as 0 km/s, and OK; the import dialog still confirms.
+    void NewParametersThroughTheDialog(const char* pcFrom, const char* pcTo, const char* pcPoints, const char* pcSpan,
+                                       const char* pcAccuracy)
+    {
+        if (frmCC == nullptr) frmCC = new TfrmCC(nullptr);
+        Application->SetModalPlayer([=](TForm* pForm) {
+            m_vsModal.push_back(pForm->Caption());
+            if (pForm == frmImportConfig) user::Click(frmImportConfig->btnOK);
+            if (pForm != frmCC) return;
+            user::Click(frmCC->rabInputOrlimbex);
+            user::Type(frmCC->edOrlimbex, "0");
+            user::Type(frmCC->edWavelengthFrom, pcFrom);
+            user::Type(frmCC->edWavelengthTo, pcTo);
+            user::Type(frmCC->edSupportingPoints, pcPoints);
+            user::Type(frmCC->edCorrelationSpan, pcSpan);
+            user::Type(frmCC->edResolution, pcAccuracy);
+            user::Click(frmCC->btnOK);
+        });
+        user::Choose(frmMain->mniNewCCParams);
     }
 
     long Rows() const
@@ -88,6 +125,43 @@ TEST_F(MainWindowCCTest, MenuEnablingFollowsTemplateSpectrumAndParameters)
     EXPECT_TRUE(frmMain->mniSaveCCParams->Enabled());
     EXPECT_TRUE(frmMain->mniRunCC->Enabled());
     EXPECT_EQ(frmMain->mniRunCC->ShortCut(), ShortCut(VK_F5, 0));
+}
+
+// The parameters live in the program's one correlation object for its whole run, so an
+// earlier test of this binary may have set them already: the check runs in a process of its
+// own, started anew ("threadsafe" style), where nothing has set them.
+using MainWindowCCDeathTest = MainWindowCCTest;
+
+TEST_F(MainWindowCCDeathTest, RunStaysDisabledUntilParametersAreSetThenF5RunsIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string sFailed;
+            auto Check = [&sFailed](bool b, const char* pcWhat) {
+                if (!b) sFailed += std::string("not so: ") + pcWhat + "\n";
+            };
+            Check(!g_oCrossCorrelation.AreParametersSet(), "a new process starts without parameters");
+            LoadTemplate();
+            LoadStar(10.0);
+            SetCoordinates();
+            Check(TfrmMainProbe::ActiveSpectrum(frmMain) != nullptr, "the star is active");
+            Check(!frmMain->mniRunCC->Enabled(), "Run is disabled with template and spectrum but no parameters");
+            Check(!frmMain->mniSaveCCParams->Enabled(), "Save parameters is disabled");
+            user::PressShortCut(frmMain, ShortCut(VK_F5, 0));
+            Check(Rows() == 0 && m_vMessages.empty(), "F5 does nothing while Run is disabled");
+
+            NewParametersThroughTheDialog("6510", "6590", "4", "200", "0.1");
+            Check(g_oCrossCorrelation.AreParametersSet(), "the dialog's OK sets the parameters");
+            Check(frmMain->mniRunCC->Enabled(), "Run is enabled after New parameters");
+            Check(frmMain->mniSaveCCParams->Enabled(), "Save parameters is enabled after New parameters");
+            user::PressShortCut(frmMain, ShortCut(VK_F5, 0));
+            Check(Rows() == 1, "F5 runs the correlation");
+            Check(std::fabs(g_oCrossCorrelation.GetRadialVelocity() - 10.0) < 0.5, "the run finds the 10 km/s");
+            std::fputs(sFailed.c_str(), stderr);
+            std::exit(sFailed.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainWindowCCTest, RunAddsCorrectedVelocityAtKey0AndDrawsTheFunction)
@@ -164,6 +238,48 @@ TEST_F(MainWindowCCTest, RunWithoutTimeAsksAndDeclinedQuestionAddsNothing)
     EXPECT_EQ(m_vMessages[0].sCaption, AnsiString("No time stamp specified!"));
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// OK on the question opens the observation time dialog: a time given there is the run's, a
+// cancelled dialog ends the run before any correlation.
+TEST_F(MainWindowCCTest, RunWithoutTimeTakesTheTimeDialogsDateOrEndsWhenItIsCancelled)
+{
+    frmTimeStamp = new TfrmTimeStamp(nullptr);
+    LoadTemplate();
+    LoadStar(8.0, false);
+    SetCoordinates();
+    GoodParameters();
+    bool bCancel = true;
+    Application->SetModalPlayer([&](TForm* pForm) {
+        m_vsModal.push_back(pForm->Caption());
+        if (pForm != frmTimeStamp) return;
+        if (bCancel) {
+            user::Click(frmTimeStamp->btnCancel);
+            return;
+        }
+        user::Click(frmTimeStamp->rabUseJulianDate);
+        user::Type(frmTimeStamp->edJulianDate, "2460166.38542");
+        user::Click(frmTimeStamp->btnOK);
+    });
+    for (bool b : {true, false}) {
+        SCOPED_TRACE(b ? "time dialog cancelled" : "time typed");
+        bCancel = b;
+        m_vMessages.clear();
+        m_vsModal.clear();
+        user::Choose(frmMain->mniRunCC);
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sCaption, AnsiString("No time stamp specified!"));
+        EXPECT_EQ(m_vsModal.size(), 1u) << "the time dialog, once";
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        if (b) {
+            EXPECT_EQ(Rows(), 0);
+            EXPECT_EQ(TfrmMainProbe::CCFunction(frmMain), nullptr);
+        } else {
+            ASSERT_EQ(Rows(), 1);
+            EXPECT_NEAR(TfrmMainProbe::Matrix(frmMain).GetJulianDate(0), JD, 1e-6);
+            EXPECT_NEAR(g_oCrossCorrelation.GetRadialVelocity(), 8.0, 0.5);
+        }
+    }
 }
 
 TEST_F(MainWindowCCTest, RunWithoutTargetCoordinatesAddsNoRow)

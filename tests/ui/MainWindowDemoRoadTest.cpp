@@ -17,14 +17,13 @@ TEST_F(DemoRoad, TheLampCalibratesAndHalphaGivesTheOrbitVelocity)
     EXPECT_EQ(m_lLampLines, 26) << "every lamp line, and nothing else";
     EnterDemoCoordinates();
 
-    // Stars far apart on the orbit: near both extremes and near the systemic velocity.
-    for (int iNumber : {1, 4, 10}) {
+    for (int iNumber = 1; iNumber <= DEMO_STARS; ++iNumber) {
         SCOPED_TRACE(StarFile(iNumber));
         const SDemoSpectrum oTruth = DemoSpectrum(iNumber);
         const SDemoStar o = MeasureDemoStar(iNumber);
         ASSERT_TRUE(o.bMeasured);
         EXPECT_NEAR(o.fJulianDate, oTruth.fJulianDate, 1e-9);
-        // The calibration dialog's fit of the lamp lines is well below a tenth of an angstrom.
+        // The calibration dialog's fit of the lamp lines: well below a hundredth of an angstrom.
         EXPECT_LT(std::strtod(o.sStandardDeviation.c_str(), nullptr), 0.01) << o.sStandardDeviation;
 
         // The centre the status bar shows, as an uncorrected velocity: that at the observer.
@@ -44,12 +43,22 @@ TEST_F(DemoRoad, TheLampCalibratesAndHalphaGivesTheOrbitVelocity)
             << "the table shows " << sVelocity;
     }
     EXPECT_TRUE(m_vMessages.empty()) << m_vMessages.front().sText;
+    long lRows = 0, lColumns = 0;
+    TfrmMainProbe::Matrix(frmMain).GetDimension(lRows, lColumns);
+    EXPECT_EQ(lRows, DEMO_STARS);
+    EXPECT_EQ(lColumns, 1) << "H-alpha alone";
 
-    // The last star with its identified H-alpha, as the observer sees it.
-    Application->ProcessMessages();
-    const QPixmap oPicture = frmMain->Handle()->grab();
-    ASSERT_TRUE(
-        oPicture.save(QString::fromLocal8Bit((std::string(TEST_OUTPUT_DIR) + "/MainWindow-DemoRoad.png").c_str()), "PNG"));
+    // The last star with its identified H-alpha, as the observer sees it: with the table, and
+    // with the list of its identified lines.
+    for (int iPage : {1, 0}) {
+        user::SelectPage(frmMain->pgcMisc, iPage);
+        Application->ProcessMessages();
+        const QPixmap oPicture = frmMain->Handle()->grab();
+        const std::string sName = iPage == 1 ? "/MainWindow-DemoRoad.png" : "/MainWindow-DemoRoad-Lines.png";
+        ASSERT_TRUE(oPicture.save(QString::fromLocal8Bit((std::string(TEST_OUTPUT_DIR) + sName).c_str()), "PNG"));
+    }
+    ASSERT_EQ(frmMain->lsbSpectralLines->Items()->Count(), 1);
+    EXPECT_EQ(frmMain->lsbSpectralLines->Items()->Strings(0), "H-alpha(6562.82nm)");
 }
 
 }  // namespace

@@ -341,7 +341,8 @@ TEST_F(MainWindowFrame, CommandsAreEnabledFromTheStateOfTheWorkingData)
     EXPECT_FALSE(f->mniExportResiduals->Enabled());
     EXPECT_FALSE(f->chbPhasePlot->Enabled());
     EXPECT_FALSE(f->mniRunCC->Enabled());
-    EXPECT_FALSE(f->mniSaveCCParams->Enabled());
+    // The correlation parameters outlive a window: an earlier test of this process may have set them.
+    EXPECT_EQ(f->mniSaveCCParams->Enabled(), g_oCrossCorrelation.AreParametersSet());
     EXPECT_FALSE(f->mniOpenCCParams->Enabled());
     EXPECT_FALSE(f->mniPDM->Enabled());
     EXPECT_FALSE(f->mniCalculateElements->Enabled());
