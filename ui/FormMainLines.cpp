@@ -206,10 +206,12 @@ void TfrmMain::ShowLevel()
     m_sLastLevelText = edLevel->Text();
 }
 
-void TfrmMain::chbOptLevelClick(TObject*)
+void TfrmMain::chbOptLevelClick(TObject* Sender)
 {
-    // Drops the change that edLevelExit makes when it moves the slider.
-    if (!m_bLevelSliderActive) return;
+    // Drops the change that edLevelExit makes when it moves the slider. A click on "Opt. fit"
+    // always counts: the slider is disabled until it does, and only a slider that can take
+    // the focus gives the level back to the slider.
+    if (Sender == trbOptLevel && !m_bLevelSliderActive) return;
     const bool bOn = chbOptLevel->Checked();
     trbOptLevel->SetEnabled(bOn);
     edLevel->SetEnabled(bOn);

@@ -345,3 +345,38 @@ TEST_F(MainWindowLines, ScreenshotWithFoundLinesAndASelectedLine)
 }
 
 }  // namespace
+
+namespace {
+
+// The fit level: the check box shows and enables its slider and edit; the edit, once left,
+// moves the slider to the typed level.
+TEST_F(MainWindowLines, TheLevelEditMovesTheSliderAndOptFitStillEnablesTheLevelAfterwards)
+{
+    TfrmMain* f = Open();
+    CSpectrum* p = OpenWithLines(f);
+    ASSERT_GT(p->GetSpectralLineCount(), 0);
+    EXPECT_FALSE(f->trbOptLevel->Enabled());
+    EXPECT_TRUE(f->edLevel->Enabled());
+
+    // A level typed before "Opt. fit" was ever checked.
+    user::Focus(f->edLevel);
+    user::Type(f->edLevel, "30.4");
+    user::Focus(f->trbWidth);
+    EXPECT_EQ(f->trbOptLevel->Position(), 70);
+
+    user::Click(f->chbOptLevel);
+    ASSERT_TRUE(f->chbOptLevel->Checked());
+    EXPECT_TRUE(f->trbOptLevel->Enabled()) << "the check box must not lock the level slider";
+    EXPECT_TRUE(f->trbOptLevel->SliderVisible());
+    EXPECT_TRUE(f->edLevel->Enabled());
+
+    // The slider drives the edit again once it has the focus.
+    user::Focus(f->trbOptLevel);
+    user::Move(f->trbOptLevel, 60);
+    EXPECT_EQ(f->edLevel->Text(), "40");
+    user::Click(f->chbOptLevel);
+    EXPECT_FALSE(f->trbOptLevel->Enabled());
+    EXPECT_FALSE(f->edLevel->Enabled());
+}
+
+}  // namespace
