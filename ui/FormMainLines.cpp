@@ -26,6 +26,16 @@ public:
     CHourGlass& operator=(const CHourGlass&) = delete;
 };
 
+// The position at which a slider's edit would read fUnits (maximum - position), kept on the
+// slider as the platform keeps it, also for a typed number far beyond the range of an int.
+int PositionForUnits(const TTrackBar* pTrackBar, double fUnits)
+{
+    const double fPosition = static_cast<double>(pTrackBar->Max()) - fUnits;
+    if (!(fPosition > pTrackBar->Min())) return pTrackBar->Min();
+    if (fPosition > pTrackBar->Max()) return pTrackBar->Max();
+    return static_cast<int>(fPosition);
+}
+
 }  // namespace
 
 void TfrmMain::ConnectLineCommands()
@@ -229,7 +239,7 @@ void TfrmMain::edLevelExit(TObject*)
 {
     if (m_bLevelSliderActive) return;
     m_fLevel = StringToFloat(edLevel->Text());
-    trbOptLevel->SetPosition(trbOptLevel->Max() - static_cast<int>(std::floor(m_fLevel + 0.5)));
+    trbOptLevel->SetPosition(PositionForUnits(trbOptLevel, std::floor(m_fLevel + 0.5)));
     if (m_pActiveSpectrum != nullptr) ShowLevel();
 }
 
@@ -247,7 +257,7 @@ void TfrmMain::edWidthChange(TObject*)
 {
     if (m_bWidthSliderActive) return;
     m_lWidth = StringToInt(edWidth->Text(), 5);
-    trbWidth->SetPosition(static_cast<int>(trbWidth->Max() - m_lWidth));
+    trbWidth->SetPosition(PositionForUnits(trbWidth, static_cast<double>(m_lWidth)));
 }
 
 void TfrmMain::trbWidthEnter(TObject*) { m_bWidthSliderActive = true; }
@@ -264,7 +274,7 @@ void TfrmMain::edSensitivityExit(TObject*)
 {
     if (m_bSensitivitySliderActive) return;
     m_fSensitivity = StringToFloat(edSensitivity->Text());
-    trbSensitivity->SetPosition(trbSensitivity->Max() - static_cast<int>(std::floor(m_fSensitivity + 0.5)));
+    trbSensitivity->SetPosition(PositionForUnits(trbSensitivity, std::floor(m_fSensitivity + 0.5)));
 }
 
 void TfrmMain::trbSensitivityEnter(TObject*) { m_bSensitivitySliderActive = true; }

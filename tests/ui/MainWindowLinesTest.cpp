@@ -380,3 +380,36 @@ TEST_F(MainWindowLines, TheLevelEditMovesTheSliderAndOptFitStillEnablesTheLevelA
 }
 
 }  // namespace
+
+namespace {
+
+// A typed number far beyond the slider's range puts the slider at the nearer end.
+TEST_F(MainWindowLines, ATypedNumberBeyondTheRangeMovesTheSliderToItsNearerEnd)
+{
+    TfrmMain* f = Open();
+    user::Click(f->chbOptLevel);
+    struct {
+        const char* pcText;
+        int iWidth, iSensitivity, iLevel;  // positions; maximum 20, 20 and 100
+    } const aCases[] = {
+        {"-1e10", 20, 20, 100}, {"1e10", 0, 0, 0}, {"-2147483600", 20, 20, 100}, {"25", 0, 0, 75}, {"-3", 20, 20, 100},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pcText);
+        user::Move(f->trbWidth, 10);
+        user::Type(f->edWidth, c.pcText);
+        // A width that is no integer reads as 5.
+        EXPECT_EQ(f->trbWidth->Position(), std::strchr(c.pcText, 'e') != nullptr ? 15 : c.iWidth);
+        user::Move(f->trbSensitivity, 10);
+        user::Type(f->edSensitivity, c.pcText);
+        user::Focus(f->edLevel);
+        EXPECT_EQ(f->trbSensitivity->Position(), c.iSensitivity);
+        user::Focus(f->trbOptLevel);
+        user::Move(f->trbOptLevel, 50);
+        user::Type(f->edLevel, c.pcText);
+        user::Focus(f->trbWidth);
+        EXPECT_EQ(f->trbOptLevel->Position(), c.iLevel);
+    }
+}
+
+}  // namespace
