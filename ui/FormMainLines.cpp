@@ -75,13 +75,16 @@ void TfrmMain::ConnectLineCommands()
 bool TfrmMain::GetSearchParameters(long& lWidth, double& fSensitivity) const
 {
     // One step beyond the end values: the bottom of each slider is one unit above the end.
+    // Counted in long: the largest maximum a user can type is the largest int.
     CSliderValuesBroker oBroker;
     double fWidth = 0;
-    if (!oBroker.GetValue(trbWidth->Min(), trbWidth->Max(), trbWidth->Max() - trbWidth->Position() + 1,
-                          2.0 * (trbWidth->Min() + 1), 2.0 * (trbWidth->Max() + 1), 0, fWidth))
+    const long lWidthMin = trbWidth->Min(), lWidthMax = trbWidth->Max();
+    if (!oBroker.GetValue(lWidthMin, lWidthMax, lWidthMax - trbWidth->Position() + 1, 2.0 * (lWidthMin + 1),
+                          2.0 * (lWidthMax + 1), 0, fWidth))
         return false;
-    if (!oBroker.GetValue(trbSensitivity->Min(), trbSensitivity->Max(),
-                          trbSensitivity->Max() - trbSensitivity->Position() + 1, 0.001, 1.0, 1, fSensitivity))
+    const long lSensitivityMax = trbSensitivity->Max();
+    if (!oBroker.GetValue(trbSensitivity->Min(), lSensitivityMax, lSensitivityMax - trbSensitivity->Position() + 1,
+                          0.001, 1.0, 1, fSensitivity))
         return false;
     lWidth = static_cast<long>(fWidth + 0.01);
     return true;

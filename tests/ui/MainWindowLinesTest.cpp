@@ -413,3 +413,33 @@ TEST_F(MainWindowLines, ATypedNumberBeyondTheRangeMovesTheSliderToItsNearerEnd)
 }
 
 }  // namespace
+
+namespace {
+
+// The largest width an int holds, typed into "Max width": the search width still follows
+// the slider, and the search runs.
+TEST_F(MainWindowLines, TheLargestTypedMaximumWidthStillMapsToAPositiveSearchWidth)
+{
+    TfrmMain* f = Open();
+    OpenSpectrum(WriteSpectrum("star.txt", 300, 6500.0, 0.1));
+    m_qfnPlay.push_back([](TForm*) {
+        user::Type(frmMiscSettings->edMaxWidth, "2147483647");
+        user::Click(frmMiscSettings->btkOK);
+    });
+    user::Choose(f->mniMiscSettings);
+    ASSERT_EQ(f->trbWidth->Max(), 2147483647);
+    for (const int iPosition : {0, 1, 2147483647}) {
+        SCOPED_TRACE(iPosition);
+        user::Move(f->trbWidth, iPosition);
+        long lWidth = 0;
+        double fSensitivity = 0;
+        ASSERT_TRUE(TfrmMainProbe::GetSearchParameters(f, lWidth, fSensitivity));
+        EXPECT_EQ(lWidth, 2 * (2147483647L - iPosition) + 4);
+    }
+    user::Move(f->trbWidth, 1);
+    user::Click(f->btnGo);
+    EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f)->GetSpectralLineCount(), 0);
+    EXPECT_TRUE(m_vMessages.empty());
+}
+
+}  // namespace
