@@ -232,6 +232,8 @@ void TfrmMain::chbOptLevelClick(TObject* Sender)
     if (m_pActiveSpectrum == nullptr) return;
     m_fLevel = trbOptLevel->Max() - trbOptLevel->Position();
     edLevel->SetText(FloatToStr(m_fLevel));
+    // The check mark shows or hides the line at the same level: the plot is redrawn then too.
+    if (Sender == chbOptLevel) m_sLastLevelText = AnsiString();
     ShowLevel();
 }
 

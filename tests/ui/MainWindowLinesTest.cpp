@@ -443,3 +443,34 @@ TEST_F(MainWindowLines, TheLargestTypedMaximumWidthStillMapsToAPositiveSearchWid
 }
 
 }  // namespace
+
+namespace {
+
+int RedPixels(TImageControl* pImage)
+{
+    TBitmap* pBitmap = pImage->Bitmap();
+    int n = 0;
+    for (int y = 0; y < pBitmap->Height(); ++y)
+        for (int x = 0; x < pBitmap->Width(); ++x) {
+            const TColor c = pBitmap->GetPixel(x, y);
+            if (GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80) ++n;
+        }
+    return n;
+}
+
+// The level line is drawn while "Opt. fit" is checked and goes with its check mark, also
+// when the level itself stays the same.
+TEST_F(MainWindowLines, TheLevelLineComesAndGoesWithOptFit)
+{
+    TfrmMain* f = Open();
+    OpenWithLines(f);
+    EXPECT_EQ(RedPixels(f->imgPlot), 0);
+    for (const bool bChecked : {true, false, true, false}) {
+        SCOPED_TRACE(bChecked);
+        user::Click(f->chbOptLevel);
+        ASSERT_EQ(f->chbOptLevel->Checked(), bChecked);
+        EXPECT_EQ(RedPixels(f->imgPlot) > 0, bChecked);
+    }
+}
+
+}  // namespace
