@@ -378,6 +378,36 @@ TEST_F(MainWindowCCTest, TemplatesWithoutCorrelationAreNamedAndChangeNothing)
     }
 }
 
+// An import of no rows (a file that cannot be read, an empty one) gives an empty template or
+// spectrum: it is drawn as an empty page, and a run names what is missing.
+TEST_F(MainWindowCCTest, ImportsOfNoRowsAreDrawnEmptyAndRefusedByARun)
+{
+    m_qsFiles.push_back(m_sFolder + "/missing.txt");
+    user::Choose(frmMain->mniOpenCCTemplate);
+    EXPECT_TRUE(frmMain->mniOpenCCParams->Enabled());  // a template, of no values
+    EXPECT_EQ(frmMain->pgcGraph->ActivePage(), frmMain->tbsCCTemplate);
+    LoadStar(0.0);
+    SetCoordinates();
+    GoodParameters();
+    user::Choose(frmMain->mniRunCC);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_NE(std::string(m_vMessages[0].sText.c_str()).find("of the template"), std::string::npos)
+        << m_vMessages[0].sText;
+
+    LoadTemplate();
+    std::fclose(std::fopen((m_sFolder + "/Empty.txt").c_str(), "w"));
+    OpenSpectrum(m_sFolder + "/Empty.txt");
+    ASSERT_NE(TfrmMainProbe::ActiveSpectrum(frmMain), nullptr);
+    EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(frmMain)->GetNumberValues(), 0);
+    TfrmMainProbe::ActiveSpectrum(frmMain)->SetObservationTime(JD);
+    m_vMessages.clear();
+    user::Choose(frmMain->mniRunCC);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_NE(std::string(m_vMessages[0].sText.c_str()).find("of the spectrum"), std::string::npos)
+        << m_vMessages[0].sText;
+    EXPECT_EQ(Rows(), 0);
+}
+
 TEST_F(MainWindowCCTest, ParameterFilesRoundTripAndFailuresAreReported)
 {
     LoadTemplate();
