@@ -114,8 +114,21 @@ void TfrmMain::mniRunCCClick(TObject*)
     bool bComputed = false;
     try {
         bComputed = g_oCrossCorrelation.Compute();
+    } catch (const EMathError& e) {
+        // Samples that share a wavelength cannot be interpolated, and a window without
+        // variance (constant there) gives no coefficient; the last results and the table
+        // stay as they were.
+        Screen->SetCursor(crDefault);
+        const bool bSharedWavelength = dynamic_cast<const EZeroDivide*>(&e) != nullptr;
+        Application->MessageBox(bSharedWavelength
+                                    ? "The cross correlation cannot run: two samples of the spectrum or the template "
+                                      "have the same wavelength."
+                                    : "The cross correlation cannot run: the spectrum or the template does not vary "
+                                      "within the wavelength range.",
+                                "Error!", MB_OK | MB_ICONEXCLAMATION);
+        return;
     } catch (...) {
-        // A flat window raises an arithmetic error; the hourglass must not outlive it.
+        // The hourglass must not outlive any other failure.
         Screen->SetCursor(crDefault);
         throw;
     }

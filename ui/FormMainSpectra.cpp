@@ -48,7 +48,9 @@ void TfrmMain::DrawSpectrum(CSpectrum* pSpectrum, TImage* pImage, bool bOwnGraph
         CSpectrum* pGraph = bOwnGraph ? pSpectrum : m_pActiveSpectrum;
         if (pGraph != nullptr) {
             const long lCount = pSpectrum->GetNumberValues();
-            std::vector<double> afX(static_cast<size_t>(std::max(lCount, 0L)));
+            // Room for one value at least: an import of no rows (a file that cannot be read, or
+            // every line skipped) still hands arrays to copy from.
+            std::vector<double> afX(static_cast<size_t>(std::max(lCount, 1L)));
             std::vector<double> afY(afX.size());
             pSpectrum->GetValues(lCount, afX.data(), afY.data());
             pGraph->SetGraphValues(lCount, afX.data(), afY.data());

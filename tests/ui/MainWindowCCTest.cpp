@@ -334,6 +334,80 @@ TEST_F(MainWindowCCTest, RefusedParametersAreNamedAndChangeNothing)
     }
 }
 
+// Templates that give no correlation: one without any line (a file imported with the wrong
+// delimiters reads as a constant) and one with two samples at one wavelength. The observer is
+// told so, and results and table stay.
+TEST_F(MainWindowCCTest, TemplatesWithoutCorrelationAreNamedAndChangeNothing)
+{
+    LoadTemplate();
+    LoadStar(5.0);
+    SetCoordinates();
+    GoodParameters();
+    user::Choose(frmMain->mniRunCC);
+    ASSERT_EQ(Rows(), 1);
+    const double fBefore = Key0Velocity(0);
+    CSpectrum* pFunction = TfrmMainProbe::CCFunction(frmMain);
+
+    const std::string sFlat = WriteSpectrum("Flat.txt", 2000, 6500.0, 0.05, {});
+    // The sample at 6550 A twice, inside the wavelength range.
+    const std::string sTwice = m_sFolder + "/Twice.txt";
+    {
+        std::ifstream oIn(WriteSpectrum("Once.txt", 2000, 6500.0, 0.05, {6540.0, 6562.8, 6585.0}));
+        std::ofstream oOut(sTwice);
+        std::string sLine;
+        for (int i = 0; std::getline(oIn, sLine); ++i) oOut << sLine << "\n" << (i == 1000 ? sLine + "\n" : "");
+    }
+    const struct {
+        std::string sFile;
+        const char* pcWord;
+    } aCases[] = {{sFlat, "does not vary"}, {sTwice, "same wavelength"}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pcWord);
+        m_qsFiles.push_back(c.sFile);
+        user::Choose(frmMain->mniOpenCCTemplate);
+        m_vMessages.clear();
+        user::Choose(frmMain->mniRunCC);
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sCaption, AnsiString("Error!"));
+        EXPECT_NE(std::string(m_vMessages[0].sText.c_str()).find(c.pcWord), std::string::npos)
+            << m_vMessages[0].sText;
+        EXPECT_EQ(Rows(), 1);
+        EXPECT_EQ(Key0Velocity(0), fBefore);
+        EXPECT_EQ(TfrmMainProbe::CCFunction(frmMain), pFunction);
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+}
+
+// An import of no rows (a file that cannot be read, an empty one) gives an empty template or
+// spectrum: it is drawn as an empty page, and a run names what is missing.
+TEST_F(MainWindowCCTest, ImportsOfNoRowsAreDrawnEmptyAndRefusedByARun)
+{
+    m_qsFiles.push_back(m_sFolder + "/missing.txt");
+    user::Choose(frmMain->mniOpenCCTemplate);
+    EXPECT_TRUE(frmMain->mniOpenCCParams->Enabled());  // a template, of no values
+    EXPECT_EQ(frmMain->pgcGraph->ActivePage(), frmMain->tbsCCTemplate);
+    LoadStar(0.0);
+    SetCoordinates();
+    GoodParameters();
+    user::Choose(frmMain->mniRunCC);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_NE(std::string(m_vMessages[0].sText.c_str()).find("of the template"), std::string::npos)
+        << m_vMessages[0].sText;
+
+    LoadTemplate();
+    std::fclose(std::fopen((m_sFolder + "/Empty.txt").c_str(), "w"));
+    OpenSpectrum(m_sFolder + "/Empty.txt");
+    ASSERT_NE(TfrmMainProbe::ActiveSpectrum(frmMain), nullptr);
+    EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(frmMain)->GetNumberValues(), 0);
+    TfrmMainProbe::ActiveSpectrum(frmMain)->SetObservationTime(JD);
+    m_vMessages.clear();
+    user::Choose(frmMain->mniRunCC);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_NE(std::string(m_vMessages[0].sText.c_str()).find("of the spectrum"), std::string::npos)
+        << m_vMessages[0].sText;
+    EXPECT_EQ(Rows(), 0);
+}
+
 TEST_F(MainWindowCCTest, ParameterFilesRoundTripAndFailuresAreReported)
 {
     LoadTemplate();
