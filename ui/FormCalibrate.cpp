@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "common/DialogGlyphs.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/Placing.h"
 #include "platform/system/SysAssert.h"
-#include "ui/DialogGlyphs.h"
 #include "ui/TombasilIni.h"
 #include "ui/FormMain.h"
 

@@ -1,8 +1,8 @@
 #include "ui/FormConfigurePDM.h"
 
+#include "common/DialogGlyphs.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/Placing.h"
-#include "ui/DialogGlyphs.h"
 
 TfrmConfigurePDM* frmConfigurePDM = nullptr;
 

@@ -1,9 +1,9 @@
 #include "ui/FormHelp.h"
 
+#include "common/DialogGlyphs.h"
 #include "platform/forms/Placing.h"
 #include "platform/graphics/JpegImage.h"
 #include "ui/AboutPicture.h"
-#include "ui/DialogGlyphs.h"
 
 TfrmHelp* frmHelp = nullptr;
 

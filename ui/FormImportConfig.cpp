@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "common/DialogGlyphs.h"
 #include "foundation/UnitsClass.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/Placing.h"
-#include "ui/DialogGlyphs.h"
 #include "ui/TombasilIni.h"
 
 TfrmImportConfig* frmImportConfig = nullptr;

@@ -1,8 +1,8 @@
 #include "ui/FormInertialLineSelect.h"
 
+#include "common/DialogGlyphs.h"
 #include "platform/forms/Placing.h"
 #include "platform/system/SysAssert.h"
-#include "ui/DialogGlyphs.h"
 
 TfrmInertialLineSelect* frmInertialLineSelect = nullptr;
 

@@ -1,9 +1,9 @@
 #include "ui/FormMiscSettings.h"
 
+#include "common/DialogGlyphs.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/Placing.h"
-#include "ui/DialogGlyphs.h"
 #include "ui/FormMain.h"
 #include "ui/TombasilIni.h"
 

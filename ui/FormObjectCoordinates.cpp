@@ -1,9 +1,9 @@
 #include "ui/FormObjectCoordinates.h"
 
+#include "common/DialogGlyphs.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/Placing.h"
 #include "platform/system/SysAssert.h"
-#include "ui/DialogGlyphs.h"
 
 TfrmObjectCoordinates* frmObjectCoordinates = nullptr;
 

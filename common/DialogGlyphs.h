@@ -1,5 +1,6 @@
-// The pictures of the dialogs' OK and Cancel buttons: a green tick and a red cross, 16 x 16
-// on a background that the button keeps transparent.
+// The pictures of the dialogs' OK and Cancel buttons, which Orlimbex's Calculate and Quit
+// show too: a green tick and a red cross, 16 x 16 on a background that the button keeps
+// transparent.
 #pragma once
 
 #include "platform/graphics/Graphics.h"

@@ -1,4 +1,4 @@
-#include "ui/DialogGlyphs.h"
+#include "common/DialogGlyphs.h"
 
 namespace {
 
