@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "common/DialogGlyphs.h"
+#include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/Placing.h"
 #include "platform/forms/Registry.h"

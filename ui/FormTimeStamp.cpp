@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "common/DialogGlyphs.h"
+#include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/Placing.h"
@@ -53,10 +53,8 @@ void TfrmTimeStamp::CreateControls()
 {
     CreateDateAndTimeGroup(this, this, DATE_AND_TIME_LAYOUT);
 
-    btnOK = NewCaptioned<TBitBtn>(this, this, "&OK", 152, 137, 97, 25, 1);
-    DrawOKGlyph(btnOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, this, "&Cancel", 259, 137, 97, 25, 2);
-    DrawCancelGlyph(btnCancel->Glyph());
+    btnOK = NewOKButton(this, this, 152, 137, 97, 1);
+    btnCancel = NewCancelButton(this, this, 259, 137, 97, 2);
 
     btnOK->OnClick = MakeEvent(this, &TfrmTimeStamp::btnOKClick);
     btnCancel->OnClick = MakeEvent(this, &TfrmTimeStamp::btnCancelClick);
