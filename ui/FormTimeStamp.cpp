@@ -5,7 +5,6 @@
 #include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
-#include "platform/forms/Placing.h"
 #include "ui/TombasilIni.h"
 
 TfrmTimeStamp* frmTimeStamp = nullptr;
