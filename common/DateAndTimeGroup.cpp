@@ -74,15 +74,20 @@ void TDateAndTimeGroup::cobTimeZoneChange(TObject*)
     EnableControl(edTimeZone, iIndex == 3);
 }
 
+void TDateAndTimeGroup::EnableCivilDateFields(bool bEnable)
+{
+    EnableControl(edCivilDateMinutes, bEnable);
+    EnableControl(edCivilDateHours, bEnable);
+    EnableControl(edCivilDateDays, bEnable);
+    EnableControl(edCivilDateMonth, bEnable);
+    EnableControl(edCivilDateYear, bEnable);
+    EnableControl(edTimeZone, bEnable);
+}
+
 void TDateAndTimeGroup::rabUseCivilDateClick(TObject*)
 {
     EnableControl(edJulianDate, false);
-    EnableControl(edCivilDateMinutes, true);
-    EnableControl(edCivilDateHours, true);
-    EnableControl(edCivilDateDays, true);
-    EnableControl(edCivilDateMonth, true);
-    EnableControl(edCivilDateYear, true);
-    EnableControl(edTimeZone, true);
+    EnableCivilDateFields(true);
     cobTimeZone->SetEnabled(true);
     cobTimeZoneChange(cobTimeZone);
 }
@@ -90,11 +95,6 @@ void TDateAndTimeGroup::rabUseCivilDateClick(TObject*)
 void TDateAndTimeGroup::rabUseJulianDateClick(TObject*)
 {
     EnableControl(edJulianDate, true);
-    EnableControl(edCivilDateMinutes, false);
-    EnableControl(edCivilDateHours, false);
-    EnableControl(edCivilDateDays, false);
-    EnableControl(edCivilDateMonth, false);
-    EnableControl(edCivilDateYear, false);
-    EnableControl(edTimeZone, false);
+    EnableCivilDateFields(false);
     cobTimeZone->SetEnabled(false);
 }

@@ -71,4 +71,7 @@ protected:
     // Day, hours and minutes are read in this order, and a field that is no number raises
     // EConvertError; a month, year or offset that is no integer gives 1, 2006 or 0.
     SCivilDateTime ReadCivilDateTime() const;
+    // Enables or disables the civil date, the clock time and the zone's offset (not the zone
+    // list), with their colours.
+    void EnableCivilDateFields(bool bEnable);
 };

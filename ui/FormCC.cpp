@@ -130,12 +130,7 @@ void TfrmCC::rabInputOrlimbexClick(TObject*)
 {
     // The date-mode buttons stay enabled; their fields wait for the observation mode.
     EnableControl(edJulianDate, false);
-    EnableControl(edCivilDateMinutes, false);
-    EnableControl(edCivilDateHours, false);
-    EnableControl(edCivilDateDays, false);
-    EnableControl(edCivilDateMonth, false);
-    EnableControl(edCivilDateYear, false);
-    EnableControl(edTimeZone, false);
+    EnableCivilDateFields(false);
     EnableControl(edRightAscensionHours, false);
     EnableControl(edRightAscensionMinutes, false);
     EnableControl(edDeclinationDegrees, false);
