@@ -9,10 +9,8 @@
 #include <unistd.h>
 
 #include "analysis/CrossCorrelationClass.h"
+#include "bench/MainWindowBenchSupport.h"
 #include "platform/forms/UserInput.h"
-#include "ui/FormHelp.h"
-#include "ui/FormImportConfig.h"
-#include "ui/FormMain.h"
 
 // The window's state that no menu reaches without a dialog: the observation time and the
 // coordinates, set as the observer would have typed them.
@@ -50,29 +48,17 @@ std::string WriteSpectrum(const char* pcName, double fVelocity)
 
 void BM_CCRunFromTheMenu(benchmark::State& state)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char acFolder[] = "/tmp/tombasil-bench-run-XXXXXX";
-    if (::mkdtemp(acFolder) == nullptr) {
-        state.SkipWithError("no folder");
-        return;
-    }
-    Application->Initialize();
-    Application->SetExeName(std::string(acFolder) + "/Tombasil");
-    Application->SetMessageBoxAnswerer([](const AnsiString&, const AnsiString&, int) { return IDOK; });
     std::string sNext;
-    Application->SetFileDialogAnswerer([&](const TOpenDialog&, AnsiString& sName) {
+    const CBenchMainWindow oWindow([&](const TOpenDialog&, AnsiString& sName) {
         if (sNext.empty()) return false;  // the line lists of the first start
         sName = sNext;
         sNext.clear();
         return true;
     });
-    Application->SetModalPlayer([](TForm* pForm) {
-        if (pForm == frmImportConfig) user::Click(frmImportConfig->btnOK);
-    });
-    frmImportConfig = new TfrmImportConfig(nullptr);
-    frmHelp = new TfrmHelp(nullptr);
-    frmMain = new TfrmMain(nullptr);
-    frmMain->Show();
+    if (!oWindow.IsOpen()) {
+        state.SkipWithError("no folder");
+        return;
+    }
     const std::string sTemplate = WriteSpectrum("tombasil-bench-template-", 0.0);
     const std::string sStar = WriteSpectrum("tombasil-bench-star-", 25.0);
     sNext = sTemplate;
@@ -93,17 +79,6 @@ void BM_CCRunFromTheMenu(benchmark::State& state)
         Application->ProcessMessages();
     }
     state.counters["samples"] = static_cast<double>(SAMPLES);
-    delete frmMain;
-    frmMain = nullptr;
-    delete frmImportConfig;
-    frmImportConfig = nullptr;
-    delete frmHelp;
-    frmHelp = nullptr;
-    Application->SetModalPlayer(nullptr);
-    Application->SetMessageBoxAnswerer(nullptr);
-    Application->SetFileDialogAnswerer(nullptr);
-    std::remove((std::string(acFolder) + "/Tombasil.ini").c_str());
-    ::rmdir(acFolder);
     std::remove(sTemplate.c_str());
     std::remove(sStar.c_str());
 }

@@ -13,10 +13,8 @@
 #include <unistd.h>
 
 #include "OffscreenMain.h"
+#include "bench/MainWindowBenchSupport.h"
 #include "platform/forms/UserInput.h"
-#include "ui/FormHelp.h"
-#include "ui/FormImportConfig.h"
-#include "ui/FormMain.h"
 
 // The window's friend, here only to count the lines found.
 struct TfrmMainProbe {
@@ -64,28 +62,17 @@ std::string SpectrumFile()
 // with the values the sliders give, without the redraw and the list of the window.
 void RunLineSearch(benchmark::State& state, bool bModelOnly)
 {
-    char acFolder[] = "/tmp/tombasil-bench-run-XXXXXX";
-    if (::mkdtemp(acFolder) == nullptr) {
-        state.SkipWithError("no folder");
-        return;
-    }
-    Application->Initialize();
-    Application->SetExeName(std::string(acFolder) + "/Tombasil");
-    Application->SetMessageBoxAnswerer([](const AnsiString&, const AnsiString&, int) { return IDOK; });
     const std::string sFile = SpectrumFile();
     bool bOpen = false;
-    Application->SetFileDialogAnswerer([&](const TOpenDialog&, AnsiString& sName) {
+    const CBenchMainWindow oWindow([&](const TOpenDialog&, AnsiString& sName) {
         if (!bOpen) return false;  // the line lists of the first start
         sName = sFile;
         return true;
     });
-    Application->SetModalPlayer([](TForm* pForm) {
-        if (pForm == frmImportConfig) user::Click(frmImportConfig->btnOK);
-    });
-    frmImportConfig = new TfrmImportConfig(nullptr);
-    frmHelp = new TfrmHelp(nullptr);
-    frmMain = new TfrmMain(nullptr);
-    frmMain->Show();
+    if (!oWindow.IsOpen()) {
+        state.SkipWithError("no folder");
+        return;
+    }
     bOpen = true;
     user::Choose(frmMain->mniLoadSpectrum);
     if (frmMain->lsbSpectra->Items()->Count() != 1) {
@@ -111,18 +98,6 @@ void RunLineSearch(benchmark::State& state, bool bModelOnly)
     }
     state.counters["samples"] = static_cast<double>(SAMPLES);
     state.counters["lines"] = static_cast<double>(TfrmMainProbe::ActiveSpectrum(frmMain)->GetSpectralLineCount());
-
-    delete frmMain;
-    frmMain = nullptr;
-    delete frmImportConfig;
-    frmImportConfig = nullptr;
-    delete frmHelp;
-    frmHelp = nullptr;
-    Application->SetModalPlayer(nullptr);
-    Application->SetMessageBoxAnswerer(nullptr);
-    Application->SetFileDialogAnswerer(nullptr);
-    std::remove((std::string(acFolder) + "/Tombasil.ini").c_str());
-    ::rmdir(acFolder);
 }
 void BM_FindSpectralLinesButtonToRedrawnPlot(benchmark::State& state) { RunLineSearch(state, false); }
 void BM_FindSpectralLinesSearchAlone(benchmark::State& state) { RunLineSearch(state, true); }

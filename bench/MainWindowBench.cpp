@@ -8,10 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/MainWindowBenchSupport.h"
 #include "platform/forms/UserInput.h"
-#include "ui/FormHelp.h"
-#include "ui/FormImportConfig.h"
-#include "ui/FormMain.h"
 
 namespace {
 
@@ -38,29 +36,17 @@ std::string SpectrumFile()
 
 void BM_ResizeWithALargeSpectrum(benchmark::State& state)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char acFolder[] = "/tmp/tombasil-bench-run-XXXXXX";
-    if (::mkdtemp(acFolder) == nullptr) {
-        state.SkipWithError("no folder");
-        return;
-    }
-    Application->Initialize();
-    Application->SetExeName(std::string(acFolder) + "/Tombasil");
-    Application->SetMessageBoxAnswerer([](const AnsiString&, const AnsiString&, int) { return IDOK; });
     const std::string sFile = SpectrumFile();
     bool bOpen = false;
-    Application->SetFileDialogAnswerer([&](const TOpenDialog&, AnsiString& sName) {
+    const CBenchMainWindow oWindow([&](const TOpenDialog&, AnsiString& sName) {
         if (!bOpen) return false;  // the line lists of the first start
         sName = sFile;
         return true;
     });
-    Application->SetModalPlayer([](TForm* pForm) {
-        if (pForm == frmImportConfig) user::Click(frmImportConfig->btnOK);
-    });
-    frmImportConfig = new TfrmImportConfig(nullptr);
-    frmHelp = new TfrmHelp(nullptr);
-    frmMain = new TfrmMain(nullptr);
-    frmMain->Show();
+    if (!oWindow.IsOpen()) {
+        state.SkipWithError("no folder");
+        return;
+    }
     bOpen = true;
     user::Choose(frmMain->mniLoadSpectrum);
     if (frmMain->lsbSpectra->Items()->Count() != 1) {
@@ -77,18 +63,6 @@ void BM_ResizeWithALargeSpectrum(benchmark::State& state)
         Application->ProcessMessages();
     }
     state.counters["samples"] = static_cast<double>(SAMPLES);
-
-    delete frmMain;
-    frmMain = nullptr;
-    delete frmImportConfig;
-    frmImportConfig = nullptr;
-    delete frmHelp;
-    frmHelp = nullptr;
-    Application->SetModalPlayer(nullptr);
-    Application->SetMessageBoxAnswerer(nullptr);
-    Application->SetFileDialogAnswerer(nullptr);
-    std::remove((std::string(acFolder) + "/Tombasil.ini").c_str());
-    ::rmdir(acFolder);
 }
 BENCHMARK(BM_ResizeWithALargeSpectrum)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/Placing.h"
 #include "platform/forms/Registry.h"
@@ -13,29 +14,16 @@ TfrmMainForm* frmMainForm = nullptr;
 
 namespace {
 
-// The button pictures: 16 x 16 on a background colour that the button keeps transparent.
-const TColor GLYPH_BACKGROUND = RGB(255, 0, 255);
+// The date-and-time group as this window shows it.
+const SDateAndTimeLayout DATE_AND_TIME_LAYOUT = {
+    16, 16, 325, 0,                       // group box: left, top, width; tab order
+    14,                                   // column heads
+    16, 77,                               // radio buttons: left, width
+    94, 38, 33, 65,                       // day field: left, top; widths of the year and the Julian date
+    174, 59, 268, true,                   // zone list: left, width; offset: left, before the list
+    {"1", "3", "2004", "20", "0"}, "0"};  // first texts
 
-TCanvas* StartGlyph(TBitmap* pGlyph)
-{
-    pGlyph->SetSize(16, 16);
-    TCanvas* pCanvas = pGlyph->Canvas();
-    pCanvas->Brush->Color = GLYPH_BACKGROUND;
-    pCanvas->Brush->Style = bsSolid;
-    pCanvas->FillRect(Rect(0, 0, 16, 16));
-    pCanvas->Pen->Width = 2;
-    return pCanvas;
-}
-
-void DrawCalculateGlyph(TBitmap* pGlyph)  // a green tick
-{
-    TCanvas* pCanvas = StartGlyph(pGlyph);
-    pCanvas->Pen->Color = RGB(0, 128, 0);
-    pCanvas->MoveTo(2, 8);
-    pCanvas->LineTo(6, 12);
-    pCanvas->LineTo(14, 3);
-}
-
+// Calculate and Quit show the dialogs' tick and cross; Help a question mark drawn alike.
 void DrawHelpGlyph(TBitmap* pGlyph)  // a blue question mark
 {
     TCanvas* pCanvas = StartGlyph(pGlyph);
@@ -49,16 +37,6 @@ void DrawHelpGlyph(TBitmap* pGlyph)  // a blue question mark
     pCanvas->LineTo(8, 11);
     pCanvas->MoveTo(8, 13);
     pCanvas->LineTo(8, 15);
-}
-
-void DrawQuitGlyph(TBitmap* pGlyph)  // a red cross
-{
-    TCanvas* pCanvas = StartGlyph(pGlyph);
-    pCanvas->Pen->Color = RGB(192, 0, 0);
-    pCanvas->MoveTo(3, 3);
-    pCanvas->LineTo(13, 13);
-    pCanvas->MoveTo(13, 3);
-    pCanvas->LineTo(3, 13);
 }
 
 // "%5.2f" of the extended real, with a point as the decimal mark whatever the locale: at
@@ -97,24 +75,7 @@ TfrmMainForm::~TfrmMainForm() {}
 void TfrmMainForm::CreateControls()
 {
     // Date and time.
-    grbDateAndTime = NewCaptioned<TGroupBox>(this, this, "  Date and time  ", 16, 16, 325, 105, 0);
-    lblDays = NewLabel(this, grbDateAndTime, "dd", 98, 14);
-    lblMonth = NewLabel(this, grbDateAndTime, "mm", 130, 14);
-    lblYear = NewLabel(this, grbDateAndTime, "yyyy", 162, 14);
-    lblHours = NewLabel(this, grbDateAndTime, "hh", 218, 14);
-    lblMinutes = NewLabel(this, grbDateAndTime, "mm", 248, 14);
-    rabUseCivilDate = NewCaptioned<TRadioButton>(this, grbDateAndTime, "Civil &date", 16, 40, 77, 17, 0);
-    rabUseJulianDate = NewCaptioned<TRadioButton>(this, grbDateAndTime, "&Julian date", 16, 72, 77, 17, 1);
-    edCivilDateDays = NewEdit(this, grbDateAndTime, "1", 94, 38, 25, 21, 2);
-    edCivilDateMonth = NewEdit(this, grbDateAndTime, "3", 126, 38, 25, 21, 3);
-    edCivilDateYear = NewEdit(this, grbDateAndTime, "2004", 158, 38, 33, 21, 4);
-    edCivilDateHours = NewEdit(this, grbDateAndTime, "20", 214, 38, 25, 21, 5);
-    edCivilDateMinutes = NewEdit(this, grbDateAndTime, "0", 246, 38, 25, 21, 6);
-    edJulianDate = NewEdit(this, grbDateAndTime, "", 94, 70, 65, 21, 7);
-    cobTimeZone = NewPlaced<TComboBox>(this, grbDateAndTime, 174, 70, 59, 21, 9);
-    lblTimeZone = NewLabel(this, grbDateAndTime, "(UT+", 240, 74);
-    edTimeZone = NewEdit(this, grbDateAndTime, "0", 268, 70, 25, 21, 8);
-    lblH = NewLabel(this, grbDateAndTime, "h)", 296, 74);
+    CreateDateAndTimeGroup(this, this, DATE_AND_TIME_LAYOUT);
 
     // Measured radial velocity.
     grbRadialVelocity = NewCaptioned<TGroupBox>(this, this, "  Measured radial velocity  ", 350, 16, 151, 105, 1);
@@ -152,23 +113,15 @@ void TfrmMainForm::CreateControls()
 
     // Buttons.
     btnCalculate = NewCaptioned<TBitBtn>(this, this, "&Calculate", 252, 144, 97, 25, 4);
-    DrawCalculateGlyph(btnCalculate->Glyph());
+    DrawOKGlyph(btnCalculate->Glyph());
     btnHelp = NewCaptioned<TBitBtn>(this, this, "&Help", 368, 144, 97, 25, 7);
     DrawHelpGlyph(btnHelp->Glyph());
     btnQuit = NewCaptioned<TBitBtn>(this, this, "&Quit", 320, 328, 97, 25, 5);
-    DrawQuitGlyph(btnQuit->Glyph());
+    DrawCancelGlyph(btnQuit->Glyph());
 
-    rabUseCivilDate->OnClick = MakeEvent(this, &TfrmMainForm::rabUseCivilDateClick);
-    rabUseJulianDate->OnClick = MakeEvent(this, &TfrmMainForm::rabUseJulianDateClick);
-    cobTimeZone->OnChange = MakeEvent(this, &TfrmMainForm::cobTimeZoneChange);
     btnCalculate->OnClick = MakeEvent(this, &TfrmMainForm::btnCalculateClick);
     btnHelp->OnClick = MakeEvent(this, &TfrmMainForm::btnHelpClick);
     btnQuit->OnClick = MakeEvent(this, &TfrmMainForm::btnQuitClick);
-}
-
-void TfrmMainForm::EnableControl(TEdit* pEdit, bool bEnable)
-{
-    ::EnableControl(pEdit, bEnable);
 }
 
 AnsiString TfrmMainForm::NormalizeDecimalSeparator(const AnsiString& sText)
@@ -179,45 +132,9 @@ AnsiString TfrmMainForm::NormalizeDecimalSeparator(const AnsiString& sText)
 void TfrmMainForm::InitTimeZoneList()
 {
     // The window is shown once per run, so the list is filled once.
-    cobTimeZone->Items()->Add("UT");
-    cobTimeZone->Items()->Add("MET");
-    cobTimeZone->Items()->Add("MEST");
-    cobTimeZone->Items()->Add("Other");
+    AddTimeZones();
     cobTimeZone->SetItemIndex(m_oRegistrySettings.ReadIntegerSetting("Settings", "DefTimeZone", 1));
     cobTimeZoneChange(cobTimeZone);
-}
-
-void TfrmMainForm::cobTimeZoneChange(TObject*)
-{
-    // A listed zone's offset in hours is its index; only "Other" takes a typed offset.
-    const int iIndex = cobTimeZone->ItemIndex();
-    edTimeZone->SetText(IntToStr(iIndex));
-    EnableControl(edTimeZone, iIndex == 3);
-}
-
-void TfrmMainForm::rabUseCivilDateClick(TObject*)
-{
-    EnableControl(edJulianDate, false);
-    EnableControl(edCivilDateMinutes, true);
-    EnableControl(edCivilDateHours, true);
-    EnableControl(edCivilDateDays, true);
-    EnableControl(edCivilDateMonth, true);
-    EnableControl(edCivilDateYear, true);
-    EnableControl(edTimeZone, true);
-    cobTimeZone->SetEnabled(true);
-    cobTimeZoneChange(cobTimeZone);
-}
-
-void TfrmMainForm::rabUseJulianDateClick(TObject*)
-{
-    EnableControl(edJulianDate, true);
-    EnableControl(edCivilDateMinutes, false);
-    EnableControl(edCivilDateHours, false);
-    EnableControl(edCivilDateDays, false);
-    EnableControl(edCivilDateMonth, false);
-    EnableControl(edCivilDateYear, false);
-    EnableControl(edTimeZone, false);
-    cobTimeZone->SetEnabled(false);
 }
 
 void TfrmMainForm::FormShow(TObject*)
@@ -232,10 +149,7 @@ void TfrmMainForm::FormShow(TObject*)
     // replaces the offset just read.
     rabUseCivilDate->SetChecked(true);
     rabUseJulianDate->SetChecked(m_oRegistrySettings.ReadBoolSetting("Settings", "UseJulianDate", false));
-    const TDate oToday = Today();
-    edCivilDateDays->SetText(IntToStr(oToday.Day));
-    edCivilDateMonth->SetText(IntToStr(oToday.Month));
-    edCivilDateYear->SetText(IntToStr(oToday.Year));
+    ShowTodaysDate();
 }
 
 void TfrmMainForm::btnCalculateClick(TObject*)

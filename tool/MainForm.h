@@ -3,34 +3,16 @@
 // corrected for the observer's motion.
 #pragma once
 
+#include "common/DateAndTimeGroup.h"
 #include "foundation/astronomy/RVCorrectionClass.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
 #include "tool/RegistrySettingsClass.h"
 
-class TfrmMainForm : public TForm {
+class TfrmMainForm : public TForm, public TDateAndTimeGroup {
 public:
-    // Controls; the form owns them.
-    TGroupBox* grbDateAndTime;
-    TLabel* lblDays;
-    TLabel* lblMonth;
-    TLabel* lblYear;
-    TLabel* lblHours;
-    TLabel* lblMinutes;
-    TRadioButton* rabUseCivilDate;
-    TRadioButton* rabUseJulianDate;
-    TEdit* edCivilDateDays;
-    TEdit* edCivilDateMonth;
-    TEdit* edCivilDateYear;
-    TEdit* edCivilDateHours;
-    TEdit* edCivilDateMinutes;
-    TEdit* edJulianDate;
-    TComboBox* cobTimeZone;
-    TLabel* lblTimeZone;
-    TEdit* edTimeZone;
-    TLabel* lblH;
-
+    // Controls besides the date-and-time group; the form owns them.
     TGroupBox* grbRadialVelocity;
     TEdit* edRadialVelocity;
     TLabel* lblKmPerSeconds1;
@@ -72,15 +54,11 @@ public:
     void btnCalculateClick(TObject* Sender);
     void btnQuitClick(TObject* Sender);
     void btnHelpClick(TObject* Sender);
-    void cobTimeZoneChange(TObject* Sender);
-    void rabUseCivilDateClick(TObject* Sender);
-    void rabUseJulianDateClick(TObject* Sender);
 
 private:
     void CreateControls();
     void InitTimeZoneList();
-    // The window's own copies of the shared helpers, with their behaviour.
-    void EnableControl(TEdit* pEdit, bool bEnable);
+    // The window's own copy of the shared helper, with its behaviour.
     AnsiString NormalizeDecimalSeparator(const AnsiString& sText);
 
     orlimbex::CRVCorrection m_oRVCorrection;

@@ -11,6 +11,15 @@ TfrmCC* frmCC = nullptr;
 
 namespace {
 
+// The date-and-time group as this dialog shows it, in the top panel.
+const SDateAndTimeLayout DATE_AND_TIME_LAYOUT = {
+    16, 32, 341, 1,                       // group box: left, top, width; tab order
+    18,                                   // column heads
+    12, 90,                               // radio buttons: left, width
+    110, 40, 41, 81,                      // day field: left, top; widths of the year and the Julian date
+    198, 61, 294, false,                  // zone list: left, width; offset: left, before the list
+    {"25", "0", "2000", "0", "0"}, "1"};  // first texts
+
 TRadioButton* NewRadioButton(TComponent* pOwner, TWinControl* pParent, const char* pcCaption, int iLeft, int iTop,
                              int iWidth, int iTabOrder)
 {
@@ -54,24 +63,7 @@ void TfrmCC::CreateControls()
     // The template correction from the template's observation ...
     rabUseObservationParameters = NewRadioButton(this, pnlTop, "Observation parameters", 16, 10, 180, 0);
 
-    grbDateAndTime = NewCaptioned<TGroupBox>(this, pnlTop, "  Date and time  ", 16, 32, 341, 105, 1);
-    lblDays = NewLabel(this, grbDateAndTime, "dd", 114, 18);
-    lblMonth = NewLabel(this, grbDateAndTime, "mm", 146, 18);
-    lblYear = NewLabel(this, grbDateAndTime, "yyyy", 178, 18);
-    lblHours = NewLabel(this, grbDateAndTime, "hh", 234, 18);
-    lblMinutes = NewLabel(this, grbDateAndTime, "mm", 264, 18);
-    rabUseCivilDate = NewRadioButton(this, grbDateAndTime, "Civil &date", 12, 42, 90, 0);
-    rabUseJulianDate = NewRadioButton(this, grbDateAndTime, "&Julian date", 12, 74, 90, 1);
-    edCivilDateDays = NewEdit(this, grbDateAndTime, "25", 110, 40, 25, 21, 2);
-    edCivilDateMonth = NewEdit(this, grbDateAndTime, "0", 142, 40, 25, 21, 3);
-    edCivilDateYear = NewEdit(this, grbDateAndTime, "2000", 174, 40, 41, 21, 4);
-    edCivilDateHours = NewEdit(this, grbDateAndTime, "0", 230, 40, 25, 21, 5);
-    edCivilDateMinutes = NewEdit(this, grbDateAndTime, "0", 262, 40, 25, 21, 6);
-    edJulianDate = NewEdit(this, grbDateAndTime, "", 110, 72, 81, 21, 7);
-    cobTimeZone = NewPlaced<TComboBox>(this, grbDateAndTime, 198, 72, 61, 21, 8);
-    lblTimeZone = NewLabel(this, grbDateAndTime, "(UT+", 264, 76);
-    edTimeZone = NewEdit(this, grbDateAndTime, "1", 294, 72, 25, 21, 9);
-    lblH = NewLabel(this, grbDateAndTime, "h)", 322, 76);
+    CreateDateAndTimeGroup(this, pnlTop, DATE_AND_TIME_LAYOUT);
 
     grbCoordinatesOfTargetObject =
         NewCaptioned<TGroupBox>(this, pnlTop, "  Coordinates of target object  ", 16, 146, 341, 98, 2);
@@ -110,9 +102,6 @@ void TfrmCC::CreateControls()
 
     rabUseObservationParameters->OnClick = MakeEvent(this, &TfrmCC::rabUseObservationParametersClick);
     rabInputOrlimbex->OnClick = MakeEvent(this, &TfrmCC::rabInputOrlimbexClick);
-    rabUseCivilDate->OnClick = MakeEvent(this, &TfrmCC::rabUseCivilDateClick);
-    rabUseJulianDate->OnClick = MakeEvent(this, &TfrmCC::rabUseJulianDateClick);
-    cobTimeZone->OnChange = MakeEvent(this, &TfrmCC::cobTimeZoneChange);
     btnOK->OnClick = MakeEvent(this, &TfrmCC::btnOKClick);
     btnCancel->OnClick = MakeEvent(this, &TfrmCC::btnCancelClick);
 }
@@ -121,45 +110,9 @@ void TfrmCC::InitTimeZoneList()
 {
     // Rebuilt at every showing, so that the selection follows the zone stored last.
     cobTimeZone->Items()->Clear();
-    cobTimeZone->Items()->Add("UT");
-    cobTimeZone->Items()->Add("MET");
-    cobTimeZone->Items()->Add("MEST");
-    cobTimeZone->Items()->Add("Other");
+    AddTimeZones();
     cobTimeZone->SetItemIndex(TIniFile(TombasilIniFileName()).ReadInteger("Settings", "DefTimeZone", 1));
     cobTimeZoneChange(cobTimeZone);
-}
-
-void TfrmCC::cobTimeZoneChange(TObject*)
-{
-    // A listed zone's offset in hours is its index; only "Other" takes a typed offset.
-    const int iIndex = cobTimeZone->ItemIndex();
-    edTimeZone->SetText(IntToStr(iIndex));
-    EnableControl(edTimeZone, iIndex == 3);
-}
-
-void TfrmCC::rabUseCivilDateClick(TObject*)
-{
-    EnableControl(edJulianDate, false);
-    EnableControl(edCivilDateMinutes, true);
-    EnableControl(edCivilDateHours, true);
-    EnableControl(edCivilDateDays, true);
-    EnableControl(edCivilDateMonth, true);
-    EnableControl(edCivilDateYear, true);
-    EnableControl(edTimeZone, true);
-    cobTimeZone->SetEnabled(true);
-    cobTimeZoneChange(cobTimeZone);
-}
-
-void TfrmCC::rabUseJulianDateClick(TObject*)
-{
-    EnableControl(edJulianDate, true);
-    EnableControl(edCivilDateMinutes, false);
-    EnableControl(edCivilDateHours, false);
-    EnableControl(edCivilDateDays, false);
-    EnableControl(edCivilDateMonth, false);
-    EnableControl(edCivilDateYear, false);
-    EnableControl(edTimeZone, false);
-    cobTimeZone->SetEnabled(false);
 }
 
 void TfrmCC::rabUseObservationParametersClick(TObject*)
@@ -177,12 +130,7 @@ void TfrmCC::rabInputOrlimbexClick(TObject*)
 {
     // The date-mode buttons stay enabled; their fields wait for the observation mode.
     EnableControl(edJulianDate, false);
-    EnableControl(edCivilDateMinutes, false);
-    EnableControl(edCivilDateHours, false);
-    EnableControl(edCivilDateDays, false);
-    EnableControl(edCivilDateMonth, false);
-    EnableControl(edCivilDateYear, false);
-    EnableControl(edTimeZone, false);
+    EnableCivilDateFields(false);
     EnableControl(edRightAscensionHours, false);
     EnableControl(edRightAscensionMinutes, false);
     EnableControl(edDeclinationDegrees, false);
@@ -204,12 +152,7 @@ void TfrmCC::FormShow(TObject*)
         rabUseCivilDate->SetChecked(true);
         rabUseJulianDate->SetChecked(oIni.ReadBool("Settings", "UseJulianDate", false));
     }
-    if (edCivilDateMonth->Text() == "0") {
-        const TDate oToday = Today();
-        edCivilDateDays->SetText(IntToStr(oToday.Day));
-        edCivilDateMonth->SetText(IntToStr(oToday.Month));
-        edCivilDateYear->SetText(IntToStr(oToday.Year));
-    }
+    if (edCivilDateMonth->Text() == "0") ShowTodaysDate();
     if (g_oCrossCorrelation.AreParametersSet()) {
         double fWavelengthFrom, fWavelengthTo, fAccuracy;
         long lSupportingPoints, lCorrelationSpan;
@@ -238,14 +181,10 @@ double TfrmCC::ComputeTemplateCorrection()
     // The template's observation time as a Julian date (universal time).
     astro::Extended fJulianDate;
     if (rabUseCivilDate->Checked()) {
-        const double fDay = StringToFloat(edCivilDateDays->Text());
-        const double fHours = StringToFloat(edCivilDateHours->Text());
-        const double fMinutes = StringToFloat(edCivilDateMinutes->Text());
-        const int lMonth = StrToIntDef(edCivilDateMonth->Text(), 1);
-        const int lYear = StrToIntDef(edCivilDateYear->Text(), 2006);
-        const int lOffset = StrToIntDef(edTimeZone->Text(), 0);
-        fJulianDate = CJulianDate().CalendarToJulianDate(lYear, lMonth, fDay, fHours, fMinutes) -
-                      static_cast<astro::Extended>(lOffset) / 24;
+        const SCivilDateTime oDate = ReadCivilDateTime();
+        fJulianDate = CJulianDate().CalendarToJulianDate(oDate.lYear, oDate.lMonth, oDate.fDay, oDate.fHours,
+                                                         oDate.fMinutes) -
+                      static_cast<astro::Extended>(oDate.lOffset) / 24;
     } else {
         fJulianDate = StringToFloat(edJulianDate->Text());
     }

@@ -4,37 +4,20 @@
 // program's one correlation object, g_oCrossCorrelation.
 #pragma once
 
+#include "common/DateAndTimeGroup.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
 
-class TfrmCC : public TForm {
+class TfrmCC : public TForm, public TDateAndTimeGroup {
 public:
-    // Controls; the form owns them.
+    // Controls besides the date-and-time group; the form owns them.
     TPanel* pnlTop;
     TPanel* pnlClient;
     TPanel* pnlBottom;
 
     TRadioButton* rabUseObservationParameters;
-    TGroupBox* grbDateAndTime;
-    TLabel* lblDays;
-    TLabel* lblMonth;
-    TLabel* lblYear;
-    TLabel* lblHours;
-    TLabel* lblMinutes;
-    TRadioButton* rabUseCivilDate;
-    TRadioButton* rabUseJulianDate;
-    TEdit* edCivilDateDays;
-    TEdit* edCivilDateMonth;
-    TEdit* edCivilDateYear;
-    TEdit* edCivilDateHours;
-    TEdit* edCivilDateMinutes;
-    TEdit* edJulianDate;
-    TComboBox* cobTimeZone;
-    TLabel* lblTimeZone;
-    TEdit* edTimeZone;
-    TLabel* lblH;
 
     TGroupBox* grbCoordinatesOfTargetObject;
     TLabel* lblDegreeOrHours;
@@ -74,9 +57,6 @@ public:
     void FormShow(TObject* Sender);
     void btnOKClick(TObject* Sender);
     void btnCancelClick(TObject* Sender);
-    void cobTimeZoneChange(TObject* Sender);
-    void rabUseCivilDateClick(TObject* Sender);
-    void rabUseJulianDateClick(TObject* Sender);
     void rabUseObservationParametersClick(TObject* Sender);
     void rabInputOrlimbexClick(TObject* Sender);
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/Placing.h"
 #include "platform/system/SysAssert.h"
-#include "ui/DialogGlyphs.h"
 #include "ui/TombasilIni.h"
 #include "ui/FormMain.h"
 
@@ -59,10 +59,8 @@ void TfrmCalibration::CreateControls()
 {
     pnlBottom = NewAligned<TPanel>(this, this, alBottom, 57);
     pnlBottom->SetTabOrder(1);
-    btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 55, 16, 97, 25, 0);
-    DrawOKGlyph(btnOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 164, 16, 97, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
+    btnOK = NewOKButton(this, pnlBottom, 55, 16, 97, 0);
+    btnCancel = NewCancelButton(this, pnlBottom, 164, 16, 97, 1);
 
     pnlTop = NewAligned<TPanel>(this, this, alClient, 0);
     pnlTop->SetTabOrder(0);

@@ -1,8 +1,8 @@
 #include "ui/FormConfigurePDM.h"
 
+#include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/Placing.h"
-#include "ui/DialogGlyphs.h"
 
 TfrmConfigurePDM* frmConfigurePDM = nullptr;
 
@@ -31,10 +31,8 @@ TfrmConfigurePDM::TfrmConfigurePDM(TComponent* AOwner) : TForm(AOwner)
     edPeriodTo = NewEdit(this, pnlTop, "", 136, 112, 89, 21, 3);
 
     pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
-    btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 28, 8, 89, 25, 0);
-    DrawOKGlyph(btnOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 133, 8, 89, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
+    btnOK = NewOKButton(this, pnlBottom, 28, 8, 89, 0);
+    btnCancel = NewCancelButton(this, pnlBottom, 133, 8, 89, 1);
 
     OnShow = MakeEvent(this, &TfrmConfigurePDM::FormShow);
     btnOK->OnClick = MakeEvent(this, &TfrmConfigurePDM::btnOKClick);

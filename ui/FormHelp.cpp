@@ -1,9 +1,9 @@
 #include "ui/FormHelp.h"
 
+#include "common/DialogButtons.h"
 #include "platform/forms/Placing.h"
 #include "platform/graphics/JpegImage.h"
 #include "ui/AboutPicture.h"
-#include "ui/DialogGlyphs.h"
 
 TfrmHelp* frmHelp = nullptr;
 
@@ -21,8 +21,7 @@ TfrmHelp::TfrmHelp(TComponent* AOwner) : TForm(AOwner)
     Image1->SetStretch(true);
 
     pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
-    btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 263, 8, 89, 25, 0);
-    DrawOKGlyph(btnOK->Glyph());
+    btnOK = NewOKButton(this, pnlBottom, 263, 8, 89, 0);
 
     // The picture is part of the program; one that cannot be decoded leaves the panel empty.
     TJPEGImage oPicture;

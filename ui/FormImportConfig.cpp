@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "common/DialogButtons.h"
 #include "foundation/UnitsClass.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/Placing.h"
-#include "ui/DialogGlyphs.h"
 #include "ui/TombasilIni.h"
 
 TfrmImportConfig* frmImportConfig = nullptr;
@@ -102,10 +102,8 @@ void TfrmImportConfig::CreateControls()
     // Buttons.
     pnlBottom = NewAligned<TPanel>(this, this, alBottom, 57);
     pnlBottom->SetTabOrder(4);
-    btnOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 205, 16, 89, 25, 0);
-    DrawOKGlyph(btnOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 302, 16, 89, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
+    btnOK = NewOKButton(this, pnlBottom, 205, 16, 89, 0);
+    btnCancel = NewCancelButton(this, pnlBottom, 302, 16, 89, 1);
 
     // What would be imported, and the file as it is.
     pnlPreview = NewAligned<TPanel>(this, this, alClient, 0);

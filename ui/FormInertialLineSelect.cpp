@@ -1,8 +1,8 @@
 #include "ui/FormInertialLineSelect.h"
 
+#include "common/DialogButtons.h"
 #include "platform/forms/Placing.h"
 #include "platform/system/SysAssert.h"
-#include "ui/DialogGlyphs.h"
 
 TfrmInertialLineSelect* frmInertialLineSelect = nullptr;
 
@@ -26,10 +26,8 @@ void TfrmInertialLineSelect::CreateControls()
 {
     pnlBottom = NewAligned<TPanel>(this, this, alBottom, 58);
     pnlBottom->SetTabOrder(1);
-    btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 44, 16, 97, 25, 0);
-    DrawOKGlyph(btkOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 154, 16, 97, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
+    btkOK = NewOKButton(this, pnlBottom, 44, 16, 97, 0);
+    btnCancel = NewCancelButton(this, pnlBottom, 154, 16, 97, 1);
 
     pnlClient = NewAligned<TPanel>(this, this, alClient, 0);
     pnlClient->SetTabOrder(0);

@@ -1,9 +1,9 @@
 #include "ui/FormMiscSettings.h"
 
+#include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/Placing.h"
-#include "ui/DialogGlyphs.h"
 #include "ui/FormMain.h"
 #include "ui/TombasilIni.h"
 
@@ -32,10 +32,8 @@ TfrmMiscSettings::TfrmMiscSettings(TComponent* AOwner) : TForm(AOwner)
     edMaxWidth = NewEdit(this, pnlClient, "", 128, 48, 97, 21, 1);
 
     pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
-    btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 28, 8, 89, 25, 0);
-    DrawOKGlyph(btkOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 133, 8, 89, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
+    btkOK = NewOKButton(this, pnlBottom, 28, 8, 89, 0);
+    btnCancel = NewCancelButton(this, pnlBottom, 133, 8, 89, 1);
 
     OnShow = MakeEvent(this, &TfrmMiscSettings::FormShow);
     btkOK->OnClick = MakeEvent(this, &TfrmMiscSettings::btkOKClick);

@@ -1,9 +1,9 @@
 #include "ui/FormObjectCoordinates.h"
 
+#include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/Placing.h"
 #include "platform/system/SysAssert.h"
-#include "ui/DialogGlyphs.h"
 
 TfrmObjectCoordinates* frmObjectCoordinates = nullptr;
 
@@ -28,10 +28,8 @@ TfrmObjectCoordinates::TfrmObjectCoordinates(TComponent* AOwner) : TForm(AOwner)
     edDeclinationMinutes = NewEdit(this, grbCoordinatesOfTargetObject, "0", 164, 72, 50, 21, 3);
 
     pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
-    btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 36, 8, 89, 25, 0);
-    DrawOKGlyph(btkOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 141, 8, 89, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
+    btkOK = NewOKButton(this, pnlBottom, 36, 8, 89, 0);
+    btnCancel = NewCancelButton(this, pnlBottom, 141, 8, 89, 1);
 
     OnShow = MakeEvent(this, &TfrmObjectCoordinates::FormShow);
     btkOK->OnClick = MakeEvent(this, &TfrmObjectCoordinates::btkOKClick);

@@ -219,43 +219,33 @@ void TfrmOrbitalElementRange::FillGridHeaders()
     stgRange->SetCells(0, 6, "g");  // gamma in the Symbol font
 }
 
+std::array<TfrmOrbitalElementRange::SGridRow, 6> TfrmOrbitalElementRange::GridRows()
+{
+    return {{
+        {&m_oLowerLimits.fP, &m_oUpperLimits.fP, &m_lStepsP, ffFixed, 7},
+        {&m_oLowerLimits.fT0, &m_oUpperLimits.fT0, &m_lStepsT0, ffFixed, 12},
+        {&m_oLowerLimits.fE, &m_oUpperLimits.fE, &m_lStepsE, ffFixed, 5},
+        {&m_oLowerLimits.fOmega, &m_oUpperLimits.fOmega, &m_lStepsOmega, ffFixed, 6},
+        {&m_oLowerLimits.fA1SinI, &m_oUpperLimits.fA1SinI, &m_lStepsA1SinI, ffExponent, 3},
+        {&m_oLowerLimits.fGamma, &m_oUpperLimits.fGamma, &m_lStepsGamma, ffFixed, 5},
+    }};
+}
+
 void TfrmOrbitalElementRange::FillGrid()
 {
-    stgRange->SetCells(1, 1, FloatToStrF(m_oLowerLimits.fP, ffFixed, 7, 2));
-    stgRange->SetCells(2, 1, FloatToStrF(m_oUpperLimits.fP, ffFixed, 7, 2));
-    stgRange->SetCells(3, 1, IntToStr(m_lStepsP));
-    stgRange->SetCells(1, 2, FloatToStrF(m_oLowerLimits.fT0, ffFixed, 12, 2));
-    stgRange->SetCells(2, 2, FloatToStrF(m_oUpperLimits.fT0, ffFixed, 12, 2));
-    stgRange->SetCells(3, 2, IntToStr(m_lStepsT0));
-    stgRange->SetCells(1, 3, FloatToStrF(m_oLowerLimits.fE, ffFixed, 5, 2));
-    stgRange->SetCells(2, 3, FloatToStrF(m_oUpperLimits.fE, ffFixed, 5, 2));
-    stgRange->SetCells(3, 3, IntToStr(m_lStepsE));
-    stgRange->SetCells(1, 4, FloatToStrF(m_oLowerLimits.fOmega, ffFixed, 6, 2));
-    stgRange->SetCells(2, 4, FloatToStrF(m_oUpperLimits.fOmega, ffFixed, 6, 2));
-    stgRange->SetCells(3, 4, IntToStr(m_lStepsOmega));
-    stgRange->SetCells(1, 5, FloatToStrF(m_oLowerLimits.fA1SinI, ffExponent, 3, 2));
-    stgRange->SetCells(2, 5, FloatToStrF(m_oUpperLimits.fA1SinI, ffExponent, 3, 2));
-    stgRange->SetCells(3, 5, IntToStr(m_lStepsA1SinI));
-    stgRange->SetCells(1, 6, FloatToStrF(m_oLowerLimits.fGamma, ffFixed, 5, 2));
-    stgRange->SetCells(2, 6, FloatToStrF(m_oUpperLimits.fGamma, ffFixed, 5, 2));
-    stgRange->SetCells(3, 6, IntToStr(m_lStepsGamma));
+    const std::array<SGridRow, 6> aoRows = GridRows();
+    for (int i = 0; i < 6; ++i) {
+        const SGridRow& oRow = aoRows[i];
+        const int iRow = i + 1;
+        stgRange->SetCells(1, iRow, FloatToStrF(*oRow.pfLower, oRow.eFormat, oRow.iPrecision, 2));
+        stgRange->SetCells(2, iRow, FloatToStrF(*oRow.pfUpper, oRow.eFormat, oRow.iPrecision, 2));
+        stgRange->SetCells(3, iRow, IntToStr(*oRow.plSteps));
+    }
 }
 
 void TfrmOrbitalElementRange::ReadGrid()
 {
-    struct SRow {
-        double* pfLower;
-        double* pfUpper;
-        long* plSteps;
-    };
-    const SRow aoRows[6] = {
-        {&m_oLowerLimits.fP, &m_oUpperLimits.fP, &m_lStepsP},
-        {&m_oLowerLimits.fT0, &m_oUpperLimits.fT0, &m_lStepsT0},
-        {&m_oLowerLimits.fE, &m_oUpperLimits.fE, &m_lStepsE},
-        {&m_oLowerLimits.fOmega, &m_oUpperLimits.fOmega, &m_lStepsOmega},
-        {&m_oLowerLimits.fA1SinI, &m_oUpperLimits.fA1SinI, &m_lStepsA1SinI},
-        {&m_oLowerLimits.fGamma, &m_oUpperLimits.fGamma, &m_lStepsGamma},
-    };
+    const std::array<SGridRow, 6> aoRows = GridRows();
     for (int i = 0; i < 6; ++i) {
         const int iRow = i + 1;
         *aoRows[i].pfLower = StringToFloat(stgRange->Cells(1, iRow));
@@ -272,7 +262,7 @@ void TfrmOrbitalElementRange::ReadGrid()
     for (int i = 0; i < 6; ++i)
         m_pOrbitalElements->SetParameter(static_cast<char>(i), false, *aoRows[i].plSteps, *aoRows[i].pfLower,
                                          *aoRows[i].pfLower, *aoRows[i].pfUpper);
-    for (const SRow& oRow : aoRows)
+    for (const SGridRow& oRow : aoRows)
         if (*oRow.plSteps <= 0) throw EInvalidRange("Number of steps out of range");
     if (!m_pOrbitalElements->CheckRange(m_oLowerLimits) || !m_pOrbitalElements->CheckRange(m_oUpperLimits))
         throw EInvalidRange("Orbital element out of range");

@@ -3,6 +3,8 @@
 // the elements to search, and starts the orbit fit of the main window.
 #pragma once
 
+#include <array>
+
 #include "analysis/OrbitalElementsClass.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Forms.h"
@@ -50,6 +52,15 @@ private:
     void ReadSettings();
     void WriteSettings();
     void FillGridHeaders();
+    // The grid's rows 1 .. 6: an element's limits and step count, and how its limits are shown.
+    struct SGridRow {
+        double* pfLower;
+        double* pfUpper;
+        long* plSteps;
+        TFloatFormat eFormat;
+        int iPrecision;
+    };
+    std::array<SGridRow, 6> GridRows();
     void FillGrid();
     // Reads the six rows into the limits and step counts and configures the orbit fit;
     // raises an exception on a cell that is no number, a step count below 1 or a limit

@@ -1,9 +1,9 @@
 #include "ui/FormSettings.h"
 
+#include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/Placing.h"
-#include "ui/DialogGlyphs.h"
 #include "ui/TombasilIni.h"
 
 TfrmSettings* frmSettings = nullptr;
@@ -35,10 +35,8 @@ TfrmSettings::TfrmSettings(TComponent* AOwner) : TForm(AOwner)
     lblLatitudeMinutes = NewLabel(this, grbLatitude, "min", 215, 27);
 
     pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
-    btkOK = NewCaptioned<TBitBtn>(this, pnlBottom, "&OK", 48, 8, 89, 25, 0);
-    DrawOKGlyph(btkOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, pnlBottom, "&Cancel", 153, 8, 89, 25, 1);
-    DrawCancelGlyph(btnCancel->Glyph());
+    btkOK = NewOKButton(this, pnlBottom, 48, 8, 89, 0);
+    btnCancel = NewCancelButton(this, pnlBottom, 153, 8, 89, 1);
 
     OnShow = MakeEvent(this, &TfrmSettings::FormShow);
     btkOK->OnClick = MakeEvent(this, &TfrmSettings::btkOKClick);

@@ -2,15 +2,23 @@
 
 #include <charconv>
 
+#include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
-#include "platform/forms/Placing.h"
-#include "ui/DialogGlyphs.h"
 #include "ui/TombasilIni.h"
 
 TfrmTimeStamp* frmTimeStamp = nullptr;
 
 namespace {
+
+// The date-and-time group as this dialog shows it.
+const SDateAndTimeLayout DATE_AND_TIME_LAYOUT = {
+    16, 16, 340, 0,                       // group box: left, top, width; tab order
+    14,                                   // column heads
+    12, 80,                               // radio buttons: left, width
+    94, 38, 33, 92,                       // day field: left, top; widths of the year and the Julian date
+    194, 59, 288, false,                  // zone list: left, width; offset: left, before the list
+    {"25", "0", "2000", "0", "0"}, "1"};  // first texts
 
 // "%15.5f" with a point as the decimal mark whatever the locale.
 AnsiString FormatJulianDate(double fJulianDate)
@@ -42,33 +50,11 @@ TfrmTimeStamp::TfrmTimeStamp(TComponent* AOwner) : TForm(AOwner), m_bAccepted(fa
 
 void TfrmTimeStamp::CreateControls()
 {
-    grbDateAndTime = NewCaptioned<TGroupBox>(this, this, "  Date and time  ", 16, 16, 340, 105, 0);
-    lblDays = NewLabel(this, grbDateAndTime, "dd", 98, 14);
-    lblMonth = NewLabel(this, grbDateAndTime, "mm", 130, 14);
-    lblYear = NewLabel(this, grbDateAndTime, "yyyy", 162, 14);
-    lblHours = NewLabel(this, grbDateAndTime, "hh", 218, 14);
-    lblMinutes = NewLabel(this, grbDateAndTime, "mm", 248, 14);
-    rabUseCivilDate = NewCaptioned<TRadioButton>(this, grbDateAndTime, "Civil &date", 12, 40, 80, 17, 0);
-    rabUseJulianDate = NewCaptioned<TRadioButton>(this, grbDateAndTime, "&Julian date", 12, 72, 80, 17, 1);
-    edCivilDateDays = NewEdit(this, grbDateAndTime, "25", 94, 38, 25, 21, 2);
-    edCivilDateMonth = NewEdit(this, grbDateAndTime, "0", 126, 38, 25, 21, 3);
-    edCivilDateYear = NewEdit(this, grbDateAndTime, "2000", 158, 38, 33, 21, 4);
-    edCivilDateHours = NewEdit(this, grbDateAndTime, "0", 214, 38, 25, 21, 5);
-    edCivilDateMinutes = NewEdit(this, grbDateAndTime, "0", 246, 38, 25, 21, 6);
-    edJulianDate = NewEdit(this, grbDateAndTime, "", 94, 70, 92, 21, 7);
-    cobTimeZone = NewPlaced<TComboBox>(this, grbDateAndTime, 194, 70, 59, 21, 8);
-    lblTimeZone = NewLabel(this, grbDateAndTime, "(UT+", 260, 74);
-    edTimeZone = NewEdit(this, grbDateAndTime, "1", 288, 70, 25, 21, 9);
-    lblH = NewLabel(this, grbDateAndTime, "h)", 316, 74);
+    CreateDateAndTimeGroup(this, this, DATE_AND_TIME_LAYOUT);
 
-    btnOK = NewCaptioned<TBitBtn>(this, this, "&OK", 152, 137, 97, 25, 1);
-    DrawOKGlyph(btnOK->Glyph());
-    btnCancel = NewCaptioned<TBitBtn>(this, this, "&Cancel", 259, 137, 97, 25, 2);
-    DrawCancelGlyph(btnCancel->Glyph());
+    btnOK = NewOKButton(this, this, 152, 137, 97, 1);
+    btnCancel = NewCancelButton(this, this, 259, 137, 97, 2);
 
-    rabUseCivilDate->OnClick = MakeEvent(this, &TfrmTimeStamp::rabUseCivilDateClick);
-    rabUseJulianDate->OnClick = MakeEvent(this, &TfrmTimeStamp::rabUseJulianDateClick);
-    cobTimeZone->OnChange = MakeEvent(this, &TfrmTimeStamp::cobTimeZoneChange);
     btnOK->OnClick = MakeEvent(this, &TfrmTimeStamp::btnOKClick);
     btnCancel->OnClick = MakeEvent(this, &TfrmTimeStamp::btnCancelClick);
 }
@@ -82,48 +68,12 @@ bool TfrmTimeStamp::GetJulianDate(double& fJulianDate) const
 
 void TfrmTimeStamp::InitTimeZoneList()
 {
-    cobTimeZone->Items()->Add("UT");
-    cobTimeZone->Items()->Add("MET");
-    cobTimeZone->Items()->Add("MEST");
-    cobTimeZone->Items()->Add("Other");
+    AddTimeZones();
     {
         const TIniFile oIniFile(TombasilIniFileName());
         cobTimeZone->SetItemIndex(oIniFile.ReadInteger("Settings", "DefTimeZone", 1));
     }
     cobTimeZoneChange(cobTimeZone);
-}
-
-void TfrmTimeStamp::cobTimeZoneChange(TObject*)
-{
-    // A listed zone's offset in hours is its index; only "Other" takes a typed offset.
-    const int iIndex = cobTimeZone->ItemIndex();
-    edTimeZone->SetText(IntToStr(iIndex));
-    EnableControl(edTimeZone, iIndex == 3);
-}
-
-void TfrmTimeStamp::rabUseCivilDateClick(TObject*)
-{
-    EnableControl(edJulianDate, false);
-    EnableControl(edCivilDateMinutes, true);
-    EnableControl(edCivilDateHours, true);
-    EnableControl(edCivilDateDays, true);
-    EnableControl(edCivilDateMonth, true);
-    EnableControl(edCivilDateYear, true);
-    EnableControl(edTimeZone, true);
-    cobTimeZone->SetEnabled(true);
-    cobTimeZoneChange(cobTimeZone);
-}
-
-void TfrmTimeStamp::rabUseJulianDateClick(TObject*)
-{
-    EnableControl(edJulianDate, true);
-    EnableControl(edCivilDateMinutes, false);
-    EnableControl(edCivilDateHours, false);
-    EnableControl(edCivilDateDays, false);
-    EnableControl(edCivilDateMonth, false);
-    EnableControl(edCivilDateYear, false);
-    EnableControl(edTimeZone, false);
-    cobTimeZone->SetEnabled(false);
 }
 
 void TfrmTimeStamp::FormShow(TObject*)
@@ -140,12 +90,7 @@ void TfrmTimeStamp::FormShow(TObject*)
     rabUseCivilDate->SetChecked(true);
     rabUseJulianDate->SetChecked(bUseJulianDate);
     // The design text: only the first showing offers today's date.
-    if (edCivilDateMonth->Text() == "0") {
-        const TDate oToday = Today();
-        edCivilDateDays->SetText(IntToStr(oToday.Day));
-        edCivilDateMonth->SetText(IntToStr(oToday.Month));
-        edCivilDateYear->SetText(IntToStr(oToday.Year));
-    }
+    if (edCivilDateMonth->Text() == "0") ShowTodaysDate();
     btnOK->SetFocus();
 }
 
@@ -153,15 +98,10 @@ void TfrmTimeStamp::btnOKClick(TObject*)
 {
     // A field that is no number raises the conversion error here, before anything is kept.
     if (rabUseCivilDate->Checked()) {
-        const double fDay = StringToFloat(edCivilDateDays->Text());
-        const double fHours = StringToFloat(edCivilDateHours->Text());
-        const double fMinutes = StringToFloat(edCivilDateMinutes->Text());
-        const int lMonth = StrToIntDef(edCivilDateMonth->Text(), 1);
-        const int lYear = StrToIntDef(edCivilDateYear->Text(), 2006);
-        // Local time = UT + offset.
-        const int lOffset = StrToIntDef(edTimeZone->Text(), 0);
-        m_fJulianDate = static_cast<double>(m_oJulianDate.CalendarToJulianDate(lYear, lMonth, fDay, fHours, fMinutes)) -
-                        lOffset * (1.0 / 24.0);
+        const SCivilDateTime oDate = ReadCivilDateTime();
+        m_fJulianDate = static_cast<double>(m_oJulianDate.CalendarToJulianDate(oDate.lYear, oDate.lMonth, oDate.fDay,
+                                                                                oDate.fHours, oDate.fMinutes)) -
+                        oDate.lOffset * (1.0 / 24.0);
         edJulianDate->SetText(FormatJulianDate(m_fJulianDate));
     } else {
         m_fJulianDate = StringToFloat(edJulianDate->Text());

@@ -3,32 +3,14 @@
 // universal time. The chosen zone and date mode are kept in the settings file.
 #pragma once
 
+#include "common/DateAndTimeGroup.h"
 #include "foundation/astronomy/JulianDateClass.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/StdCtrls.h"
 
-class TfrmTimeStamp : public TForm {
+class TfrmTimeStamp : public TForm, public TDateAndTimeGroup {
 public:
-    // Controls; the form owns them.
-    TGroupBox* grbDateAndTime;
-    TLabel* lblDays;
-    TLabel* lblMonth;
-    TLabel* lblYear;
-    TLabel* lblHours;
-    TLabel* lblMinutes;
-    TRadioButton* rabUseCivilDate;
-    TRadioButton* rabUseJulianDate;
-    TEdit* edCivilDateDays;
-    TEdit* edCivilDateMonth;
-    TEdit* edCivilDateYear;
-    TEdit* edCivilDateHours;
-    TEdit* edCivilDateMinutes;
-    TEdit* edJulianDate;
-    TComboBox* cobTimeZone;
-    TLabel* lblTimeZone;
-    TEdit* edTimeZone;
-    TLabel* lblH;
+    // Controls besides the date-and-time group; the form owns them.
     TBitBtn* btnOK;
     TBitBtn* btnCancel;
 
@@ -40,9 +22,6 @@ public:
 
     // Event handlers.
     void FormShow(TObject* Sender);
-    void cobTimeZoneChange(TObject* Sender);
-    void rabUseCivilDateClick(TObject* Sender);
-    void rabUseJulianDateClick(TObject* Sender);
     void btnOKClick(TObject* Sender);
     void btnCancelClick(TObject* Sender);
 

@@ -17,6 +17,7 @@
 
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/UserInput.h"
+#include "tests/ui/MainWindowSeams.h"
 #include "ui/FormHelp.h"
 #include "ui/FormImportConfig.h"
 #include "ui/FormMain.h"
@@ -101,25 +102,13 @@ protected:
             user::Click(bCancel ? frmImportConfig->btnCancel : frmImportConfig->btnOK);
         });
 
-        frmImportConfig = new TfrmImportConfig(nullptr);
-        frmHelp = new TfrmHelp(nullptr);
+        NewMainWindowDialogs();
         frmHelp->SetCaption("About Tombasil");
     }
 
     void TearDown() override
     {
-        delete frmMain;
-        frmMain = nullptr;
-        delete frmImportConfig;
-        frmImportConfig = nullptr;
-        delete frmHelp;
-        frmHelp = nullptr;
-        Application->SetModalPlayer(nullptr);
-        Application->SetMessageBoxAnswerer(nullptr);
-        Application->SetFileDialogAnswerer(nullptr);
-        Application->SetDocumentOpener(nullptr);
-        Application->SetExeName("");
-        Application->OnException = nullptr;
+        FreeMainWindowAndSeams();
         sys::SetDecimalSeparator(m_cOldSeparator);
         if (!m_sOldFolder.empty()) {
             EXPECT_EQ(::chdir(m_sOldFolder.c_str()), 0);

@@ -1,4 +1,6 @@
-#include "ui/DialogGlyphs.h"
+#include "common/DialogButtons.h"
+
+#include "platform/forms/Placing.h"
 
 namespace {
 
@@ -35,4 +37,18 @@ void DrawCancelGlyph(TBitmap* pGlyph)
     pCanvas->LineTo(13, 13);
     pCanvas->MoveTo(13, 3);
     pCanvas->LineTo(3, 13);
+}
+
+TBitBtn* NewOKButton(TComponent* pOwner, TWinControl* pParent, int iLeft, int iTop, int iWidth, int iTabOrder)
+{
+    TBitBtn* pButton = NewCaptioned<TBitBtn>(pOwner, pParent, "&OK", iLeft, iTop, iWidth, 25, iTabOrder);
+    DrawOKGlyph(pButton->Glyph());
+    return pButton;
+}
+
+TBitBtn* NewCancelButton(TComponent* pOwner, TWinControl* pParent, int iLeft, int iTop, int iWidth, int iTabOrder)
+{
+    TBitBtn* pButton = NewCaptioned<TBitBtn>(pOwner, pParent, "&Cancel", iLeft, iTop, iWidth, 25, iTabOrder);
+    DrawCancelGlyph(pButton->Glyph());
+    return pButton;
 }
