@@ -34,7 +34,7 @@ constexpr long LINE_SPACING = 1000;  // samples between two absorption lines
 // line of depth 0.2 .. 0.5 and sigma 5 samples every LINE_SPACING samples.
 std::string SpectrumFile()
 {
-    static const std::string s_sPath = [] {
+    static const SBenchFile s_oFile{[] {
         char acName[] = "/tmp/tombasil-bench-XXXXXX";
         const int iFile = ::mkstemp(acName);
         FILE* pFile = ::fdopen(iFile, "w");
@@ -54,8 +54,8 @@ std::string SpectrumFile()
         }
         std::fclose(pFile);
         return std::string(acName);
-    }();
-    return s_sPath;
+    }()};
+    return s_oFile.sPath;
 }
 
 // state.range(0): the position of both sliders; bModelOnly: the search of the spectrum alone,

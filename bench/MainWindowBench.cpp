@@ -18,7 +18,7 @@ constexpr long SAMPLES = 500000;
 // The spectrum file, written once: a continuum with two absorption lines.
 std::string SpectrumFile()
 {
-    static const std::string s_sPath = [] {
+    static const SBenchFile s_oFile{[] {
         char acName[] = "/tmp/tombasil-bench-XXXXXX";
         const int iFile = ::mkstemp(acName);
         FILE* pFile = ::fdopen(iFile, "w");
@@ -30,8 +30,8 @@ std::string SpectrumFile()
         }
         std::fclose(pFile);
         return std::string(acName);
-    }();
-    return s_sPath;
+    }()};
+    return s_oFile.sPath;
 }
 
 void BM_ResizeWithALargeSpectrum(benchmark::State& state)

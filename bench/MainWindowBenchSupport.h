@@ -12,6 +12,15 @@
 #include "platform/forms/UserInput.h"
 #include "tests/ui/MainWindowSeams.h"
 
+// A file a benchmark writes once; it is removed when the benchmark program ends.
+struct SBenchFile {
+    std::string sPath;
+    ~SBenchFile()
+    {
+        if (!sPath.empty()) std::remove(sPath.c_str());
+    }
+};
+
 class CBenchMainWindow {
 public:
     explicit CBenchMainWindow(TFileDialogAnswerer fnAnswerFileDialog)
