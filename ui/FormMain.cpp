@@ -767,11 +767,13 @@ void TfrmMain::UpdateControlStates()
     mniOpenCCParams->SetEnabled(m_pCCTemplate != nullptr);
 
     CMeasuredDataArray oData;
-    mniPDM->SetEnabled(m_oOrbitalElements.CopyDataArray(oData).GetArraySize() > 10);
+    const long lDataPoints = m_oOrbitalElements.CopyDataArray(oData).GetArraySize();
+    mniPDM->SetEnabled(lDataPoints > 10);
 
+    // A closed project leaves the fit configured but without data: nothing to fit then.
     long lRows = 0, lColumns = 0;
     m_oMatrix.GetDimension(lRows, lColumns);
-    mniCalculateElements->SetEnabled(lRows >= 1 || m_oOrbitalElements.GetNumberParameters() > 0);
+    mniCalculateElements->SetEnabled(lRows >= 1 || (m_oOrbitalElements.GetNumberParameters() > 0 && lDataPoints > 0));
 
     UpdateResidualsGrid();
     UpdateSpectrumKindControls();

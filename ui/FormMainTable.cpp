@@ -2,6 +2,7 @@
 // cells, closing the project, the two line lists, opening, saving and exporting the table,
 // the coordinates, and the cell drawing that the window's four grids share.
 #include <algorithm>
+#include <vector>
 
 #include "foundation/MeasuredDataArrayClass.h"
 #include "foundation/UtilsClass.h"
@@ -50,6 +51,9 @@ void TfrmMain::UpdateMatrixGrid()
     if (lRows == 0)
         for (int c = 0; c < stgMatrix->ColCount(); ++c)
             for (int r = 0; r < 3; ++r) stgMatrix->SetCells(c, r, "");
+    // Rows without any cell leave the blank value column: nothing of a former cell may stay.
+    if (lColumns == 0)
+        for (int r = 0; r < stgMatrix->RowCount(); ++r) stgMatrix->SetCells(1, r, "");
 
     // Headers of the used keys in ascending order, from the table's own laboratory list.
     long lMin = 0, lMax = -1;
@@ -71,6 +75,7 @@ void TfrmMain::UpdateMatrixGrid()
         ++iColumn;
     }
 
+    std::vector<bool> vbHasCell(static_cast<size_t>(lRows), false);
     for (long r = 0; r < lRows; ++r) {
         const auto sDate = m_oJulianDate.JulianDateToCalendar(m_oMatrix.GetJulianDate(r));
         stgMatrix->SetCells(0, static_cast<int>(r) + 2,
@@ -81,14 +86,27 @@ void TfrmMain::UpdateMatrixGrid()
             char acValue[CMatrix::VALUE_TEXT_SIZE + 1] = {};
             bool bRowExists = false, bValueExists = false;
             m_oMatrix.GetValueText(r, k, acValue, bRowExists, bValueExists);
+            if (bValueExists) vbHasCell[static_cast<size_t>(r)] = true;
             stgMatrix->SetCells(static_cast<int>(k) + 1, static_cast<int>(r) + 2, bValueExists ? acValue : "");
         }
     }
     stgMatrix->Repaint();
 
-    // The orbit fit works on the row means; imported velocities are replaced.
+    // The orbit fit works on the row means; imported velocities are replaced. A row without
+    // any cell (a spectrum added with no line identified) has no velocity: its mean of 0
+    // would be fitted as a measured 0 km/s.
     CMeasuredDataArray oData;
     m_oMatrix.GetMeanRadialVelocities(oData);
+    std::vector<double> afTimes, afVelocities;
+    for (long r = 0; r < lRows && r < oData.GetArraySize(); ++r) {
+        if (!vbHasCell[static_cast<size_t>(r)]) continue;
+        afTimes.push_back(oData.GetX(r));
+        afVelocities.push_back(oData.GetY(r));
+    }
+    if (afTimes.empty())
+        oData.Reset();
+    else if (static_cast<long>(afTimes.size()) != oData.GetArraySize())
+        oData.SetData(afTimes.data(), afVelocities.data(), static_cast<long>(afTimes.size()));
     m_oOrbitalElements.SetDataArray(oData);
     // The period search, the orbit fit and the residual grid follow the new data at once, not
     // at the next command that happens to refresh them (an opened project, a deleted row).

@@ -441,3 +441,19 @@ TEST_F(MainWindowOrbitTest, FailedExportsAreToldByNameAndKeepTheFolder)
     user::Choose(f->mniExportElements);
     EXPECT_TRUE(m_vMessages.empty());
 }
+
+TEST_F(MainWindowOrbitTest, AfterTheProjectIsClosedThereIsNothingToFit)
+{
+    TfrmMain* f = frmMain;
+    Import(WriteVelocities("rv.txt", 12, 3.5, TrueOrbit()));
+    FitTheOrbit();
+    user::Choose(f->mniClearMatrix);
+    ASSERT_EQ(Data().GetArraySize(), 0);
+    EXPECT_FALSE(f->mniCalculateElements->Enabled());
+    const size_t uModal = m_vsModal.size();
+    f->mniCalculateElementsClick(f);
+    EXPECT_EQ(m_vsModal.size(), uModal) << "no range dialog";
+    EXPECT_FALSE(f->OrbitalElements().IsOptimized()) << "no elements found in no data";
+    EXPECT_FALSE(f->mniExportElements->Enabled());
+    EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), "");
+}

@@ -464,4 +464,31 @@ TEST_F(MainWindowTable, TheTablePageWithAFewRows)
                               "PNG"));
 }
 
+TEST_F(MainWindowTable, ARowWithoutIdentifiedLinesShowsNoFormerVelocityAndGivesTheFitNoPoint)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    CSpectrum* p = OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    ASSERT_FALSE(f->stgMatrix->Cells(1, 2).empty());
+    // The same spectrum measured again with no line identified: its row has no cell left.
+    for (long i = 0; i < p->GetSpectralLineCount(); ++i) p->SetSpectralLineIdentification(i, -1, 0.0, "");
+    user::Choose(f->mniAddToMatrix);
+    ASSERT_EQ(Rows(), 1);
+    ASSERT_EQ(f->stgMatrix->ColCount(), 2);
+    EXPECT_EQ(f->stgMatrix->Cells(0, 2), "14. 3.2006 21:05");
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(f->stgMatrix->Cells(1, r), "") << r;
+    EXPECT_EQ(f->OrbitalElements().GetDataArray().GetArraySize(), 0) << "no velocity, no point to fit";
+
+    // Beside a measured row, only the measured one goes to the orbit fit.
+    OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 15, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    ASSERT_EQ(Rows(), 2);
+    const CMeasuredDataArray oData = f->OrbitalElements().GetDataArray();
+    ASSERT_EQ(oData.GetArraySize(), 1);
+    EXPECT_EQ(oData.GetX(0), TfrmMainProbe::Matrix(f).GetJulianDate(1));
+    EXPECT_NE(oData.GetY(0), 0.0);
+}
+
 }  // namespace
