@@ -23,6 +23,14 @@ const SDateAndTimeLayout DATE_AND_TIME_LAYOUT = {
     174, 59, 268, true,                   // zone list: left, width; offset: left, before the list
     {"1", "3", "2004", "20", "0"}, "0"};  // first texts
 
+// The star's coordinates as this window shows them.
+const SObjectCoordinatesLayout OBJECT_COORDINATES_LAYOUT = {
+    "  Coordinates of double star  ", 16, 256, 209, 105, 3,  // group box: caption, bounds, tab order
+    102, 164, 20,                                             // column heads: lefts, top
+    16, 0,                                                    // row labels: left, drop below the edits
+    40, 32,                                                   // rows: top of the first, step
+    104, 33, 152, 41};                                        // edits: left and width, whole part and minutes
+
 // Calculate and Quit show the dialogs' tick and cross; Help a question mark drawn alike.
 void DrawHelpGlyph(TBitmap* pGlyph)  // a blue question mark
 {
@@ -94,15 +102,8 @@ void TfrmMainForm::CreateControls()
     edLatitudeMinutes = NewEdit(this, grbGeographicCoordinates, "0", 152, 72, 41, 21, 3);
 
     // Star.
-    grbCoordinatesOfDoublestar = NewCaptioned<TGroupBox>(this, this, "  Coordinates of double star  ", 16, 256, 209, 105, 3);
-    lblDegreeOrHours = NewLabel(this, grbCoordinatesOfDoublestar, "hh/deg", 102, 20);
-    lblPosMinutes = NewLabel(this, grbCoordinatesOfDoublestar, "min", 164, 20);
-    lblRightAscension = NewLabel(this, grbCoordinatesOfDoublestar, "Right ascension", 16, 40);
-    edRightAscensionHours = NewEdit(this, grbCoordinatesOfDoublestar, "0", 104, 40, 33, 21, 0);
-    edRightAscensionMinutes = NewEdit(this, grbCoordinatesOfDoublestar, "0", 152, 40, 41, 21, 1);
-    lblDeclination = NewLabel(this, grbCoordinatesOfDoublestar, "Declination", 16, 72);
-    edDeclinationDegrees = NewEdit(this, grbCoordinatesOfDoublestar, "0", 104, 72, 33, 21, 2);
-    edDeclinationMinutes = NewEdit(this, grbCoordinatesOfDoublestar, "0", 152, 72, 41, 21, 3);
+    CreateObjectCoordinatesGroup(this, this, OBJECT_COORDINATES_LAYOUT, grbCoordinatesOfDoublestar, lblDegreeOrHours,
+                                 lblPosMinutes);
 
     // Result.
     grbResultingVelocity = NewCaptioned<TGroupBox>(this, this, "  Corrected radial velocity  ", 280, 192, 185, 105, 6);

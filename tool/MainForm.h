@@ -4,15 +4,16 @@
 #pragma once
 
 #include "common/DateAndTimeGroup.h"
+#include "common/ObjectCoordinatesGroup.h"
 #include "foundation/astronomy/RVCorrectionClass.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
 #include "tool/RegistrySettingsClass.h"
 
-class TfrmMainForm : public TForm, public TDateAndTimeGroup {
+class TfrmMainForm : public TForm, public TDateAndTimeGroup, public TObjectCoordinatesGroup {
 public:
-    // Controls besides the date-and-time group; the form owns them.
+    // Controls besides the date-and-time and the star's coordinates groups; the form owns them.
     TGroupBox* grbRadialVelocity;
     TEdit* edRadialVelocity;
     TLabel* lblKmPerSeconds1;
@@ -30,12 +31,6 @@ public:
     TGroupBox* grbCoordinatesOfDoublestar;
     TLabel* lblDegreeOrHours;
     TLabel* lblPosMinutes;
-    TLabel* lblRightAscension;
-    TEdit* edRightAscensionHours;
-    TEdit* edRightAscensionMinutes;
-    TLabel* lblDeclination;
-    TEdit* edDeclinationDegrees;
-    TEdit* edDeclinationMinutes;
 
     TGroupBox* grbResultingVelocity;
     TEdit* edResultingVelocity;

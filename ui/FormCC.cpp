@@ -20,6 +20,14 @@ const SDateAndTimeLayout DATE_AND_TIME_LAYOUT = {
     198, 61, 294, false,                  // zone list: left, width; offset: left, before the list
     {"25", "0", "2000", "0", "0"}, "1"};  // first texts
 
+// The target's coordinates as this dialog shows them, in the top panel.
+const SObjectCoordinatesLayout OBJECT_COORDINATES_LAYOUT = {
+    "  Coordinates of target object  ", 16, 146, 341, 98, 2,  // group box: caption, bounds, tab order
+    112, 174, 18,                                              // column heads: lefts, top
+    12, 4,                                                     // row labels: left, drop below the edits
+    38, 28,                                                    // rows: top of the first, step
+    110, 41, 166, 41};                                         // edits: left and width, whole part and minutes
+
 TRadioButton* NewRadioButton(TComponent* pOwner, TWinControl* pParent, const char* pcCaption, int iLeft, int iTop,
                              int iWidth, int iTabOrder)
 {
@@ -65,16 +73,8 @@ void TfrmCC::CreateControls()
 
     CreateDateAndTimeGroup(this, pnlTop, DATE_AND_TIME_LAYOUT);
 
-    grbCoordinatesOfTargetObject =
-        NewCaptioned<TGroupBox>(this, pnlTop, "  Coordinates of target object  ", 16, 146, 341, 98, 2);
-    lblDegreeOrHours = NewLabel(this, grbCoordinatesOfTargetObject, "hh/deg", 112, 18);
-    lblPosMinutes = NewLabel(this, grbCoordinatesOfTargetObject, "min", 174, 18);
-    lblRightAscension = NewLabel(this, grbCoordinatesOfTargetObject, "Right ascension", 12, 42);
-    edRightAscensionHours = NewEdit(this, grbCoordinatesOfTargetObject, "0", 110, 38, 41, 21, 0);
-    edRightAscensionMinutes = NewEdit(this, grbCoordinatesOfTargetObject, "0", 166, 38, 41, 21, 1);
-    lblDeclination = NewLabel(this, grbCoordinatesOfTargetObject, "Declination", 12, 70);
-    edDeclinationDegrees = NewEdit(this, grbCoordinatesOfTargetObject, "0", 110, 66, 41, 21, 2);
-    edDeclinationMinutes = NewEdit(this, grbCoordinatesOfTargetObject, "0", 166, 66, 41, 21, 3);
+    CreateObjectCoordinatesGroup(this, pnlTop, OBJECT_COORDINATES_LAYOUT, grbCoordinatesOfTargetObject,
+                                 lblDegreeOrHours, lblPosMinutes);
 
     // ... or typed.
     rabInputOrlimbex = NewRadioButton(this, pnlTop, "Topocentric correction", 16, 260, 160, 3);
@@ -120,10 +120,7 @@ void TfrmCC::rabUseObservationParametersClick(TObject*)
     if (rabUseJulianDate->Checked()) rabUseJulianDateClick(rabUseJulianDate);
     if (rabUseCivilDate->Checked()) rabUseCivilDateClick(rabUseCivilDate);
     EnableControl(edOrlimbex, false);
-    EnableControl(edRightAscensionHours, true);
-    EnableControl(edRightAscensionMinutes, true);
-    EnableControl(edDeclinationDegrees, true);
-    EnableControl(edDeclinationMinutes, true);
+    EnableObjectCoordinates(true);
 }
 
 void TfrmCC::rabInputOrlimbexClick(TObject*)
@@ -131,10 +128,7 @@ void TfrmCC::rabInputOrlimbexClick(TObject*)
     // The date-mode buttons stay enabled; their fields wait for the observation mode.
     EnableControl(edJulianDate, false);
     EnableCivilDateFields(false);
-    EnableControl(edRightAscensionHours, false);
-    EnableControl(edRightAscensionMinutes, false);
-    EnableControl(edDeclinationDegrees, false);
-    EnableControl(edDeclinationMinutes, false);
+    EnableObjectCoordinates(false);
     EnableControl(edOrlimbex, true);
     cobTimeZone->SetEnabled(false);
 }
@@ -170,13 +164,9 @@ void TfrmCC::FormShow(TObject*)
 double TfrmCC::ComputeTemplateCorrection()
 {
     CRVCorrection oCorrection;
-    // One statement per field, so that the fields are read in this order on every compiler.
-    const double fRightAscensionHours = StringToFloat(edRightAscensionHours->Text());
-    const double fRightAscensionMinutes = StringToFloat(edRightAscensionMinutes->Text());
-    const double fDeclinationDegrees = StringToFloat(edDeclinationDegrees->Text());
-    const double fDeclinationMinutes = StringToFloat(edDeclinationMinutes->Text());
-    oCorrection.SetObjectCoordinates(fRightAscensionHours, fRightAscensionMinutes, fDeclinationDegrees,
-                                     fDeclinationMinutes);
+    const SObjectCoordinates oTarget = ReadObjectCoordinates();
+    oCorrection.SetObjectCoordinates(oTarget.fRightAscensionHours, oTarget.fRightAscensionMinutes,
+                                     oTarget.fDeclinationDegrees, oTarget.fDeclinationMinutes);
 
     // The template's observation time as a Julian date (universal time).
     astro::Extended fJulianDate;

@@ -5,14 +5,15 @@
 #pragma once
 
 #include "common/DateAndTimeGroup.h"
+#include "common/ObjectCoordinatesGroup.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
 
-class TfrmCC : public TForm, public TDateAndTimeGroup {
+class TfrmCC : public TForm, public TDateAndTimeGroup, public TObjectCoordinatesGroup {
 public:
-    // Controls besides the date-and-time group; the form owns them.
+    // Controls besides the date-and-time and the target's coordinates groups; the form owns them.
     TPanel* pnlTop;
     TPanel* pnlClient;
     TPanel* pnlBottom;
@@ -22,12 +23,6 @@ public:
     TGroupBox* grbCoordinatesOfTargetObject;
     TLabel* lblDegreeOrHours;
     TLabel* lblPosMinutes;
-    TLabel* lblRightAscension;
-    TEdit* edRightAscensionHours;
-    TEdit* edRightAscensionMinutes;
-    TLabel* lblDeclination;
-    TEdit* edDeclinationDegrees;
-    TEdit* edDeclinationMinutes;
 
     TRadioButton* rabInputOrlimbex;
     TEdit* edOrlimbex;

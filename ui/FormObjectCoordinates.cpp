@@ -7,6 +7,18 @@
 
 TfrmObjectCoordinates* frmObjectCoordinates = nullptr;
 
+namespace {
+
+// The coordinates group as this dialog shows it, in the top panel.
+const SObjectCoordinatesLayout OBJECT_COORDINATES_LAYOUT = {
+    " Coordinates of target object ", 16, 12, 234, 105, 0,  // group box: caption, bounds, tab order
+    111, 176, 22,                                            // column heads: lefts, top
+    16, 4,                                                   // row labels: left, drop below the edits
+    40, 32,                                                  // rows: top of the first, step
+    104, 50, 164, 50};                                       // edits: left and width, whole part and minutes
+
+}  // namespace
+
 TfrmObjectCoordinates::TfrmObjectCoordinates(TComponent* AOwner) : TForm(AOwner)
 {
     SetName("frmObjectCoordinates");
@@ -16,16 +28,8 @@ TfrmObjectCoordinates::TfrmObjectCoordinates(TComponent* AOwner) : TForm(AOwner)
     SetColor(clBtnFace);
 
     pnlTop = NewAligned<TPanel>(this, this, alClient, 0);
-    grbCoordinatesOfTargetObject =
-        NewCaptioned<TGroupBox>(this, pnlTop, " Coordinates of target object ", 16, 12, 234, 105, 0);
-    lblHoursOrDegrees = NewLabel(this, grbCoordinatesOfTargetObject, "hh/deg", 111, 22);
-    lblMinutes = NewLabel(this, grbCoordinatesOfTargetObject, "min", 176, 22);
-    lblRightAscension = NewLabel(this, grbCoordinatesOfTargetObject, "Right ascension", 16, 44);
-    edRightAscensionHours = NewEdit(this, grbCoordinatesOfTargetObject, "0", 104, 40, 50, 21, 0);
-    edRightAscensionMinutes = NewEdit(this, grbCoordinatesOfTargetObject, "0", 164, 40, 50, 21, 1);
-    lblDeclination = NewLabel(this, grbCoordinatesOfTargetObject, "Declination", 16, 76);
-    edDeclinationDegrees = NewEdit(this, grbCoordinatesOfTargetObject, "0", 104, 72, 50, 21, 2);
-    edDeclinationMinutes = NewEdit(this, grbCoordinatesOfTargetObject, "0", 164, 72, 50, 21, 3);
+    CreateObjectCoordinatesGroup(this, pnlTop, OBJECT_COORDINATES_LAYOUT, grbCoordinatesOfTargetObject,
+                                 lblHoursOrDegrees, lblMinutes);
 
     pnlBottom = NewAligned<TPanel>(this, this, alBottom, 41);
     btkOK = NewOKButton(this, pnlBottom, 36, 8, 89, 0);
@@ -61,12 +65,9 @@ void TfrmObjectCoordinates::FormShow(TObject*)
 void TfrmObjectCoordinates::btkOKClick(TObject*)
 {
     // All four are read before the table changes, so a text that is no number stores nothing.
-    const double fRightAscensionHours = StringToFloat(edRightAscensionHours->Text());
-    const double fRightAscensionMinutes = StringToFloat(edRightAscensionMinutes->Text());
-    const double fDeclinationDegrees = StringToFloat(edDeclinationDegrees->Text());
-    const double fDeclinationMinutes = StringToFloat(edDeclinationMinutes->Text());
-    m_pMatrix->SetObjectCoordinates(fRightAscensionHours, fRightAscensionMinutes, fDeclinationDegrees,
-                                    fDeclinationMinutes);
+    const SObjectCoordinates oTarget = ReadObjectCoordinates();
+    m_pMatrix->SetObjectCoordinates(oTarget.fRightAscensionHours, oTarget.fRightAscensionMinutes,
+                                    oTarget.fDeclinationDegrees, oTarget.fDeclinationMinutes);
     Close();
 }
 

@@ -3,24 +3,19 @@
 #pragma once
 
 #include "analysis/MatrixClass.h"
+#include "common/ObjectCoordinatesGroup.h"
 #include "platform/forms/Buttons.h"
 #include "platform/forms/ExtCtrls.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/StdCtrls.h"
 
-class TfrmObjectCoordinates : public TForm {
+class TfrmObjectCoordinates : public TForm, public TObjectCoordinatesGroup {
 public:
-    // Controls; the form owns them.
+    // Controls besides the coordinates group; the form owns them.
     TPanel* pnlTop;
     TGroupBox* grbCoordinatesOfTargetObject;
     TLabel* lblHoursOrDegrees;
     TLabel* lblMinutes;
-    TLabel* lblRightAscension;
-    TEdit* edRightAscensionHours;
-    TEdit* edRightAscensionMinutes;
-    TLabel* lblDeclination;
-    TEdit* edDeclinationDegrees;
-    TEdit* edDeclinationMinutes;
     TPanel* pnlBottom;
     TBitBtn* btkOK;
     TBitBtn* btnCancel;
