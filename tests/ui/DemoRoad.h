@@ -91,13 +91,21 @@ protected:
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        for (TForm** pp : {reinterpret_cast<TForm**>(&frmTimeStamp), reinterpret_cast<TForm**>(&frmCalibration),
-                           reinterpret_cast<TForm**>(&frmInertialLineSelect),
-                           reinterpret_cast<TForm**>(&frmMiscSettings),
-                           reinterpret_cast<TForm**>(&frmObjectCoordinates), reinterpret_cast<TForm**>(&frmSettings)}) {
-            delete *pp;
-            *pp = nullptr;
-        }
+        // Each through its own type: the time dialog has a second base beside TForm, so its
+        // pointer is not to be read as a TForm pointer.
+        DeleteDialog(frmTimeStamp);
+        DeleteDialog(frmCalibration);
+        DeleteDialog(frmInertialLineSelect);
+        DeleteDialog(frmMiscSettings);
+        DeleteDialog(frmObjectCoordinates);
+        DeleteDialog(frmSettings);
+    }
+
+    template <class T>
+    static void DeleteDialog(T*& pDialog)
+    {
+        delete pDialog;
+        pDialog = nullptr;
     }
 
     static std::string DemoFolder() { return std::string(PROJECT_DATA_DIR) + "/demo/"; }
