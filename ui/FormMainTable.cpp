@@ -224,9 +224,6 @@ void TfrmMain::mniClearMatrixClick(TObject*)
     m_pActiveSpectrum = nullptr;
     RedrawActiveSpectrum();
     UpdateControlStates();
-    // The status bar no longer shows the time and the line of a spectrum that is gone.
-    ShowObservationTime();
-    stbProvideStateInformation->Panels()->Items(1)->SetText("");
 }
 
 void TfrmMain::mniRemoveFromMatrixClick(TObject*)
@@ -245,8 +242,6 @@ void TfrmMain::mniRemoveFromMatrixClick(TObject*)
         pBitmap->Canvas()->FillRect(TRect{0, 0, pBitmap->Width(), pBitmap->Height()});
         m_pActiveSpectrum = nullptr;
         UpdateControlStates();
-        ShowObservationTime();
-        stbProvideStateInformation->Panels()->Items(1)->SetText("");
     } else {
         m_pActiveSpectrum = nullptr;  // the view of an unloaded spectrum is not saved
         lsbSpectra->SetItemIndex(0);

@@ -175,9 +175,6 @@ TEST_F(DemoWholeRoadTest, TheDemoBinaryFromTheSpectraToItsOrbitAndPeriod)
     m_vMessages.clear();
     user::Choose(f->mniClearMatrix);
     EXPECT_EQ(Rows(), 0);
-    for (int i : {1, 3, 4}) {
-        EXPECT_EQ(Panel(f->stbProvideStateInformation, i), "") << "nothing of the unloaded stars, panel " << i;
-    }
     m_qsFiles = {AnsiString(sFirst)};
     user::Choose(f->mniLoadMatrix);
     ASSERT_EQ(Rows(), 12);
