@@ -599,6 +599,7 @@ bool SameBits(double a, double b)
 TEST_F(ImportConfigTest, AwkwardFilesGiveTheRowsAndBitsOfTheReadingPerColumn)
 {
     const std::string sLong = "6562.1;" + std::string(1100, '0') + "1\n6563;2\n";
+    static const char acNul[] = "656.2;1\0;9\n656.3\0;2\n";
     // A CR LF right where a line read is full.
     const std::string sFull = std::string(1020, '7') + "\r\n656.3;2\r\n";
     const std::pair<const char*, std::string> aFiles[] = {
@@ -611,7 +612,7 @@ TEST_F(ImportConfigTest, AwkwardFilesGiveTheRowsAndBitsOfTheReadingPerColumn)
         {"runs of delimiters", "656.2;;;1\n656.3\t\t2\n656.4;\t3\n 656.5  ;  4\n"},
         {"line longer than a read", sLong},
         {"line end at the limit", sFull},
-        {"NUL in a line", std::string("656.2;1\0;9\n656.3\0;2\n", 22)},
+        {"NUL in a line", std::string(acNul, sizeof acNul - 1)},
         {"awkward numbers", "1e400;-0\n.5;,5\n+1E-5;abc\n-;1,5e3\n12345678901234567890123;4.9e-324\n"},
         {"header", "star X\nlambda;I\n6000;2\n6001;4\n"},
     };

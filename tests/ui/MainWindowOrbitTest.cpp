@@ -295,6 +295,7 @@ TEST_F(MainWindowOrbitTest, UnreadableOrEmptyImportIsToldAndChangesNothing)
 // column on its own, to the bit; a file of no rows is refused as before.
 TEST_F(MainWindowOrbitTest, AwkwardVelocityFilesGiveThePointsOfTheReadingPerColumn)
 {
+    static const char acNul[] = "2451000.5;1\0;9\n2451001.5\0;2\n";
     const std::pair<const char*, std::string> aFiles[] = {
         {"only line ends", "\n\r\n"},
         {"CR LF", "2451000.5;12.5\r\n2451001.5;-3,25\r\n"},
@@ -303,7 +304,7 @@ TEST_F(MainWindowOrbitTest, AwkwardVelocityFilesGiveThePointsOfTheReadingPerColu
         {"short and empty lines", "2451000.5\n;5\n\n2451003.5;7;9\n\t\n"},
         {"runs of delimiters", "2451000.5;;;1\n2451001.5\t\t2\n2451002.5;\t3\n 2451003.5  ;  4\n"},
         {"line longer than a read", "2451000.5;" + std::string(1100, '0') + "1\n2451001.5;2\n"},
-        {"NUL in a line", std::string("2451000.5;1\0;9\n2451001.5\0;2\n", 30)},
+        {"NUL in a line", std::string(acNul, sizeof acNul - 1)},
         {"awkward numbers", "-0;+1E-5\n.5;,5\nabc;-\n12345678901234567890123;4.9e-324\n"},
         {"header", "JD;RV\n2451000.5;12.5\n"},
     };
