@@ -5,9 +5,11 @@
 #include <climits>
 #include <clocale>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <new>
 
@@ -180,6 +182,17 @@ long long FileSize(FILE* in)
     struct stat oStat;
     if (::fstat(fileno(in), &oStat) != 0) return -1;
     return static_cast<long long>(oStat.st_size);
+}
+
+// Asks the system to back the whole 2 MiB stretches of a large block with large pages: a
+// column of a large file then takes a few page faults instead of thousands, which cost more
+// than reading its numbers. A system without them ignores the request; the values are the same.
+void AskForLargePages(void* pBlock, size_t nBytes)
+{
+    const uintptr_t uLarge = uintptr_t(1) << 21;
+    const uintptr_t uStart = (reinterpret_cast<uintptr_t>(pBlock) + uLarge - 1) & ~(uLarge - 1);
+    const uintptr_t uEnd = (reinterpret_cast<uintptr_t>(pBlock) + nBytes) & ~(uLarge - 1);
+    if (uEnd > uStart) ::madvise(reinterpret_cast<void*>(uStart), uEnd - uStart, MADV_HUGEPAGE);
 }
 
 // Rows after which ReadColumns foresees the rest of the file from the length of the
@@ -381,12 +394,15 @@ int CCSVFile::ReadColumns(long lSkip, const char* pcFilePathAndName, const std::
     while (oReader.Next(pcLine, lLength, lText)) {
         if (lRowCount == ROWS_BEFORE_ESTIMATE && llSize > 0) {
             // Room for the rows the rest of the file will hold if its rows are as long as
-            // these, and an eighth more: the columns then grow without copying, and the
-            // room that stays unused is never touched.
+            // these, and an eighth more: the columns then grow without copying, and of the
+            // room that stays unused no more than the rest of a large page is ever touched.
             const double fRowLength = static_cast<double>(oReader.Consumed() - llFirstRow) / lRowCount;
             double fRows = static_cast<double>(llSize - llFirstRow) / fRowLength * 1.125 + 64.0;
             if (fRows > static_cast<double>(llSize)) fRows = static_cast<double>(llSize);
-            for (std::vector<double>& vfColumn : vvfRead) vfColumn.reserve(static_cast<size_t>(fRows));
+            for (std::vector<double>& vfColumn : vvfRead) {
+                vfColumn.reserve(static_cast<size_t>(fRows));
+                AskForLargePages(vfColumn.data(), vfColumn.capacity() * sizeof(double));
+            }
         }
         // Merging once is merging for every column: a merged line has no runs left.
         lText = MergeLine(pcLine, lText, bMerge);

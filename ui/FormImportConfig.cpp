@@ -291,38 +291,59 @@ void TfrmImportConfig::UpdatePreview()
     const char* pcFile = m_sFilePathAndName.c_str();
 
     const long lSkip = StrToInt(edLinesToSkip->Text());
-    long lRows = 0;
-    m_pCSVFile->GetNumberRows(lSkip, pcFile, lRows);
-    ShowRawData(m_sFilePathAndName, lSkip + lRows);
-
     if (rabUseDelimiters->Checked()) {
         m_pCSVFile->SetSeparators(GetSeparators().c_str());
     } else {
         // Value 1 runs up to the start of value 2; the "Number chars" fields are only kept.
-        const long lStart1 = StrToInt(edStartValue1->Text());
-        const long lStart2 = StrToInt(edStartValue2->Text());
+        long lStart1 = 0, lStart2 = 0;
+        try {
+            lStart1 = StrToInt(edStartValue1->Text());
+            lStart2 = StrToInt(edStartValue2->Text());
+        } catch (...) {
+            // A start that is no integer keeps the values of the last preview, but the raw
+            // lines still show the file as it is now.
+            long lRows = 0;
+            m_pCSVFile->GetNumberRows(lSkip, pcFile, lRows);
+            ShowRawData(m_sFilePathAndName, lSkip + lRows);
+            throw;
+        }
         const long alBorders[3] = {lStart1, lStart2, lStart2 + VALUE2_CHARACTERS};
         m_pCSVFile->SetColumnBorders(3, alBorders);
     }
 
-    FreePreviewArrays();
-    m_pafPreviewX.resize(static_cast<size_t>(lRows));
-    m_pafPreviewY.resize(static_cast<size_t>(lRows));
-    const bool bMerge = chbTreatAsOne->Checked();
-    if (lRows == 0) {
-        // Nothing to read.
-    } else if (chbSingleColumn->Checked()) {
-        for (long i = 0; i < lRows; ++i) m_pafPreviewX[static_cast<size_t>(i)] = static_cast<double>(i);
-        m_pCSVFile->ReadColumn(lRows, 0, lSkip, m_pafPreviewY.data(), pcFile, bMerge);
+    // The row count and the columns in one reading of the file, into the room of the last
+    // preview; a file that cannot be read gives no rows.
+    const bool bSingleColumn = chbSingleColumn->Checked();
+    std::vector<std::vector<double>> vvfColumns(bSingleColumn ? 1 : 2);
+    if (bSingleColumn) {
+        vvfColumns[0].swap(m_pafPreviewY);
     } else {
-        m_pCSVFile->ReadColumn(lRows, 0, lSkip, m_pafPreviewX.data(), pcFile, bMerge);
-        m_pCSVFile->ReadColumn(lRows, 1, lSkip, m_pafPreviewY.data(), pcFile, bMerge);
+        vvfColumns[0].swap(m_pafPreviewX);
+        vvfColumns[1].swap(m_pafPreviewY);
+    }
+    FreePreviewArrays();
+    m_lNumberRows = 0;
+    long lRows = 0;
+    if (m_pCSVFile->ReadColumns(lSkip, pcFile, bSingleColumn ? std::vector<long>{0} : std::vector<long>{0, 1},
+                                chbTreatAsOne->Checked(), lRows, vvfColumns) != 0) {
+        lRows = 0;
+        for (std::vector<double>& vfColumn : vvfColumns) vfColumn.clear();
+    }
+    ShowRawData(m_sFilePathAndName, lSkip + lRows);
+
+    if (bSingleColumn) {
+        m_pafPreviewY.swap(vvfColumns[0]);
+        m_pafPreviewX.resize(static_cast<size_t>(lRows));
+        for (long i = 0; i < lRows; ++i) m_pafPreviewX[static_cast<size_t>(i)] = static_cast<double>(i);
+    } else {
+        m_pafPreviewX.swap(vvfColumns[0]);
+        m_pafPreviewY.swap(vvfColumns[1]);
     }
     m_lNumberRows = lRows;
 
     // The first wavelength alone tells nanometres from angstrom; row numbers are never converted.
     const CUnits oUnits;
-    if (!chbSingleColumn->Checked() && lRows > 0 && chbNmAngstromConversion->Checked() &&
+    if (!bSingleColumn && lRows > 0 && chbNmAngstromConversion->Checked() &&
         oUnits.IsNanometer(m_pafPreviewX[0])) {
         oUnits.ConvertToAngstrom(m_pafPreviewX.data(), lRows);
     }

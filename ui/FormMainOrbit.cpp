@@ -151,20 +151,16 @@ void TfrmMain::mniImportRadVelocitiesClick(TObject*)
     const AnsiString sFileName = dlgImportRVFile->FileName();
 
     CCSVFile oFile;
-    long lRows = 0;
-    // An empty file holds no data point to fit: it is refused as an unreadable one.
-    if (oFile.GetNumberRows(0, sFileName.c_str(), lRows) != 0 || lRows < 1) {
-        Application->MessageBox("Unable to import RV file!", "File format error!", MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     oFile.SetSeparators(";\t");
-    std::vector<double> afTimes(static_cast<size_t>(lRows), 0.0);
-    std::vector<double> afVelocities(static_cast<size_t>(lRows), 0.0);
-    if (oFile.ReadColumn(lRows, 0, 0, afTimes.data(), sFileName.c_str(), true) != 0 ||
-        oFile.ReadColumn(lRows, 1, 0, afVelocities.data(), sFileName.c_str(), true) != 0) {
+    long lRows = 0;
+    std::vector<std::vector<double>> vvfColumns;
+    // An empty file holds no data point to fit: it is refused as an unreadable one.
+    if (oFile.ReadColumns(0, sFileName.c_str(), {0, 1}, true, lRows, vvfColumns) != 0 || lRows < 1) {
         Application->MessageBox("Unable to import RV file!", "File format error!", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    const std::vector<double>& afTimes = vvfColumns[0];
+    const std::vector<double>& afVelocities = vvfColumns[1];
 
     // The imported points replace the table's until the table changes; any fit is void.
     CMeasuredDataArray oData;

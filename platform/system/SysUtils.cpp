@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <langinfo.h>
+#include <limits>
 #include <locale.h>
 
 namespace sys {
@@ -110,15 +111,27 @@ AnsiString GeneralText(double fValue, int iPrecision)
 
     // The significant digits d1 d2 ... and the exponent of value = 0.d1d2... * 10^iExponent,
     // assembled in place: grids show hundreds of thousands of these texts.
+    // The shortest text that reads back as the value is found much faster than a rounding
+    // to iPrecision digits. When it has no more digits than that, they are the rounded
+    // digits: up to 15 digits, a step of the last one is more than four times the spacing of
+    // normal doubles there, and the value lies within half that spacing of the shortest text,
+    // so no other text of iPrecision digits comes as near. Subnormal doubles lie farther apart.
     char acScientific[64];
-    const std::to_chars_result oResult =
-        std::to_chars(acScientific, acScientific + sizeof acScientific, std::fabs(fValue),
-                      std::chars_format::scientific, iPrecision - 1);
+    std::to_chars_result oResult;
     char acDigits[32];
     int nDigits = 0;
     const char* p = acScientific;
-    for (; p < oResult.ptr && *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9') acDigits[nDigits++] = *p;
+    for (bool bShortest = iPrecision <= 15 && std::fabs(fValue) >= std::numeric_limits<double>::min();;
+         bShortest = false) {
+        oResult = bShortest ? std::to_chars(acScientific, acScientific + sizeof acScientific, std::fabs(fValue),
+                                            std::chars_format::scientific)
+                            : std::to_chars(acScientific, acScientific + sizeof acScientific, std::fabs(fValue),
+                                            std::chars_format::scientific, iPrecision - 1);
+        nDigits = 0;
+        for (p = acScientific; p < oResult.ptr && *p != 'e'; ++p) {
+            if (*p >= '0' && *p <= '9') acDigits[nDigits++] = *p;
+        }
+        if (!bShortest || nDigits <= iPrecision) break;
     }
     int iExponent = 0;
     if (p < oResult.ptr) {

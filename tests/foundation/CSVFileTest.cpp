@@ -788,6 +788,39 @@ TEST(CSVFile, ColumnsAndTextsAreTheBitsOfThePlainReadingOnRandomFiles)
     }
 }
 
+// Columns of a file large enough for their memory to come in large pages hold the values the
+// reading per column gives, row by row, and read again into the same arrays give them again.
+TEST(CSVFile, ColumnsOfALargeFileAreTheBitsOfTheReadingPerColumn)
+{
+    std::string sBytes;
+    for (long i = 0; i < 600000; ++i) {
+        sBytes += std::to_string(3800.0 + 0.01 * static_cast<double>(i)) + ";" + std::to_string(i % 977) +
+                  (i % 5 == 0 ? ";;7\r\n" : "\r\n");
+    }
+    const std::string sPath = WriteFile(sBytes);
+    CCSVFile oFile;
+    oFile.SetSeparators(";");
+    long lRows = 0;
+    ASSERT_EQ(oFile.GetNumberRows(1, sPath.c_str(), lRows), 0);
+    ASSERT_EQ(lRows, 599999);
+    std::vector<std::vector<double>> vvfPlain(3, std::vector<double>(static_cast<size_t>(lRows)));
+    for (long k = 0; k < 3; ++k) oFile.ReadColumn(lRows, k, 1, vvfPlain[k].data(), sPath.c_str(), true);
+
+    std::vector<std::vector<double>> vvfColumns;
+    for (int iReading = 0; iReading < 2; ++iReading) {
+        long lOnePassRows = 0;
+        ASSERT_EQ(oFile.ReadColumns(1, sPath.c_str(), {0, 1, 2}, true, lOnePassRows, vvfColumns), 0);
+        ASSERT_EQ(lOnePassRows, lRows);
+        ASSERT_EQ(vvfColumns.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            ASSERT_EQ(vvfColumns[k].size(), static_cast<size_t>(lRows));
+            for (size_t r = 0; r < vvfColumns[k].size(); ++r)
+                ASSERT_TRUE(SameBits(vvfColumns[k][r], vvfPlain[k][r])) << "column " << k << ", row " << r;
+        }
+    }
+    std::remove(sPath.c_str());
+}
+
 TEST(CSVFile, NumbersConvertToTheBitsOfTheCLibrarysConversion)
 {
     // Many more numbers than the files hold, through the field of a row: short ones take

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -136,6 +137,42 @@ TEST(FloatToStr, FixedNotationHasTheDigitsOfPrintf)
         char acWant[64];
         std::snprintf(acWant, sizeof acWant, "%.15G", fValue);
         ASSERT_EQ(FloatToStr(fValue), acWant) << "value " << fValue;
+    }
+}
+
+// Values read from files have few digits, at every size, and some lie between the normal
+// doubles: the general text at every precision holds the digits of C's "%.*G", its exponent
+// written without a plus sign or leading zeros.
+TEST(FloatToStr, FewDigitValuesOfEverySizeHaveTheDigitsOfPrintf)
+{
+    SeparatorScope scope('.');
+    std::mt19937_64 oRandom(20261216);
+    std::uniform_int_distribution<int> oDigits(1, 17), oExponent(-330, 310), oDigit(0, 9);
+    auto fnPrintf = [](double fValue, int iPrecision) {
+        char acText[64];
+        std::snprintf(acText, sizeof acText, "%.*G", iPrecision, fValue);
+        std::string s(acText);
+        const size_t nE = s.find('E');
+        if (nE == std::string::npos) return s;
+        std::string sExponent = s.substr(nE + 1);
+        const bool bNegative = sExponent[0] == '-';
+        sExponent.erase(0, 1);
+        while (sExponent.size() > 1 && sExponent[0] == '0') sExponent.erase(0, 1);
+        return s.substr(0, nE + 1) + (bNegative ? "-" : "") + sExponent;
+    };
+    for (int i = 0; i < 40000; ++i) {
+        std::string sNumber = (i % 3 == 0) ? "-" : "";
+        const int nDigits = oDigits(oRandom);
+        for (int k = 0; k < nDigits; ++k) sNumber += static_cast<char>('0' + (k == 0 ? 1 + oDigit(oRandom) % 9 : oDigit(oRandom)));
+        sNumber += "e" + std::to_string(oExponent(oRandom));
+        const double fValue = std::strtod(sNumber.c_str(), nullptr);
+        // Between 1e-5 and 1e-4 the general text keeps fixed notation, where C writes the exponent.
+        if (fValue == 0.0 || std::isinf(fValue) || (std::fabs(fValue) >= 0.5e-5 && std::fabs(fValue) < 2e-4)) continue;
+        for (const int iPrecision : {1, 4, 7, 12, 15, 16, 17}) {
+            ASSERT_EQ(FloatToStrF(fValue, ffGeneral, iPrecision, 0), fnPrintf(fValue, iPrecision))
+                << sNumber << " at precision " << iPrecision;
+        }
+        ASSERT_EQ(FloatToStr(fValue), fnPrintf(fValue, 15)) << sNumber;
     }
 }
 

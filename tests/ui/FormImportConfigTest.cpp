@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/UnitsClass.h"
 #include "platform/forms/UserInput.h"
 #include "ui/FormImportConfig.h"
 #include "ui/TombasilIni.h"
@@ -540,6 +542,136 @@ TEST_F(ImportConfigTest, SettingsLoadedAtOnceGiveTheSamePreviewAsOneRefreshPerCo
     EXPECT_EQ(oOneByOne.vRows, oAtOnce.vRows);
     EXPECT_EQ(oOneByOne.vsRaw, oAtOnce.vsRaw);
     EXPECT_EQ(oOneByOne.vValues, oAtOnce.vValues);
+    EXPECT_TRUE(m_vsErrors.empty());
+}
+
+namespace {
+
+// What the dialog reads under the settings of its controls, read as it always was: the row
+// count first, the raw lines, then each column in a reading of its own.
+struct SPlainImport {
+    std::vector<double> vfX, vfY;
+    std::vector<std::string> vsRaw;
+};
+
+SPlainImport PlainImport(const TfrmImportConfig* f, const std::string& sFile)
+{
+    SPlainImport o;
+    CCSVFile oFile;
+    const long lSkip = StrToInt(f->edLinesToSkip->Text());
+    long lRows = 0;
+    oFile.GetNumberRows(lSkip, sFile.c_str(), lRows);
+    std::vector<AnsiString> vsLines;
+    CCSVFile::ReadRawLines(sFile.c_str(), lSkip + lRows, vsLines);
+    o.vsRaw.assign(vsLines.begin(), vsLines.end());
+    if (f->rabUseDelimiters->Checked()) {
+        oFile.SetSeparators(f->GetSeparators().c_str());
+    } else {
+        const long lStart2 = StrToInt(f->edStartValue2->Text());
+        const long alBorders[3] = {StrToInt(f->edStartValue1->Text()), lStart2, lStart2 + 20};
+        oFile.SetColumnBorders(3, alBorders);
+    }
+    const bool bMerge = f->chbTreatAsOne->Checked();
+    o.vfX.assign(static_cast<size_t>(lRows), 0.0);
+    o.vfY.assign(static_cast<size_t>(lRows), 0.0);
+    if (lRows == 0) return o;
+    if (f->chbSingleColumn->Checked()) {
+        for (long i = 0; i < lRows; ++i) o.vfX[static_cast<size_t>(i)] = static_cast<double>(i);
+        oFile.ReadColumn(lRows, 0, lSkip, o.vfY.data(), sFile.c_str(), bMerge);
+        return o;
+    }
+    oFile.ReadColumn(lRows, 0, lSkip, o.vfX.data(), sFile.c_str(), bMerge);
+    oFile.ReadColumn(lRows, 1, lSkip, o.vfY.data(), sFile.c_str(), bMerge);
+    const CUnits oUnits;
+    if (f->chbNmAngstromConversion->Checked() && oUnits.IsNanometer(o.vfX[0])) oUnits.ConvertToAngstrom(o.vfX.data(), lRows);
+    return o;
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
+}  // namespace
+
+// Awkward files under every kind of setting: the preview, the raw lines and the import are
+// those of the reading that counted the rows and read each column on its own.
+TEST_F(ImportConfigTest, AwkwardFilesGiveTheRowsAndBitsOfTheReadingPerColumn)
+{
+    const std::string sLong = "6562.1;" + std::string(1100, '0') + "1\n6563;2\n";
+    static const char acNul[] = "656.2;1\0;9\n656.3\0;2\n";
+    // A CR LF right where a line read is full.
+    const std::string sFull = std::string(1020, '7') + "\r\n656.3;2\r\n";
+    const std::pair<const char*, std::string> aFiles[] = {
+        {"empty", ""},
+        {"only line ends", "\n\r\n\n"},
+        {"CR LF", "656.21;0.95\r\n656.3;0.9\r\n"},
+        {"CR alone", "656.21;0.95\r656.3;0.9\r"},
+        {"no last line end", "656.21;0.95\n656.3;0.9"},
+        {"short and empty lines", "656.2\n;5\n\n656.4;7;9\n\t\n"},
+        {"runs of delimiters", "656.2;;;1\n656.3\t\t2\n656.4;\t3\n 656.5  ;  4\n"},
+        {"line longer than a read", sLong},
+        {"line end at the limit", sFull},
+        {"NUL in a line", std::string(acNul, sizeof acNul - 1)},
+        {"awkward numbers", "1e400;-0\n.5;,5\n+1E-5;abc\n-;1,5e3\n12345678901234567890123;4.9e-324\n"},
+        {"header", "star X\nlambda;I\n6000;2\n6001;4\n"},
+    };
+    const std::pair<const char*, TUserSteps> aSettings[] = {
+        {"first settings", [](TfrmImportConfig*) {}},
+        {"blanks as one", [](TfrmImportConfig* f) {
+             user::Click(f->chbSpace);
+             user::Click(f->chbTreatAsOne);
+         }},
+        {"single column after a skip", [](TfrmImportConfig* f) {
+             user::Click(f->chbSingleColumn);
+             user::Type(f->edLinesToSkip, "1");
+         }},
+        {"fixed columns", [](TfrmImportConfig* f) {
+             user::Click(f->rabFixedCol);
+             user::Type(f->edStartValue2, "6");
+         }},
+        {"merged, more skipped than some files hold", [](TfrmImportConfig* f) {
+             user::Click(f->chbTreatAsOne);
+             user::Click(f->chbNmAngstromConversion);
+             user::Type(f->edLinesToSkip, "3");
+         }},
+    };
+    for (const auto& oFile : aFiles) {
+        const std::string sFile = WriteFile("awkward.txt", oFile.second);
+        for (const auto& oSettings : aSettings) {
+            SCOPED_TRACE(std::string(oFile.first) + ", " + oSettings.first);
+            std::filesystem::remove(m_sIni);
+            SPlainImport oPlain;
+            std::vector<TRow> vShown;
+            std::vector<std::string> vsRaw;
+            Import(sFile, [&](TfrmImportConfig* f) {
+                oSettings.second(f);
+                oPlain = PlainImport(f, sFile);
+                // No rows: one empty row below the heading.
+                if (oPlain.vfX.empty()) {
+                    EXPECT_EQ(f->stgPreview->RowCount(), 2);
+                    vShown = {{f->stgPreview->Cells(2, 1), f->stgPreview->Cells(4, 1)}};
+                } else {
+                    vShown = PreviewRows();
+                }
+                vsRaw = RawLines();
+                user::Click(f->btnOK);
+            });
+            EXPECT_EQ(vsRaw, oPlain.vsRaw);
+            const auto vValues = SpectrumValues();
+            ASSERT_EQ(vValues.size(), oPlain.vfX.size());
+            if (vValues.empty()) {
+                EXPECT_EQ(vShown, (std::vector<TRow>{{"", ""}}));
+            } else {
+                ASSERT_EQ(vShown.size(), vValues.size());
+            }
+            for (size_t i = 0; i < vValues.size(); ++i) {
+                EXPECT_TRUE(SameBits(vValues[i].first, oPlain.vfX[i])) << "row " << i << ": " << vValues[i].first;
+                EXPECT_TRUE(SameBits(vValues[i].second, oPlain.vfY[i])) << "row " << i << ": " << vValues[i].second;
+                EXPECT_EQ(vShown[i], TRow(FloatToStr(oPlain.vfX[i]), FloatToStr(oPlain.vfY[i]))) << "row " << i;
+            }
+        }
+    }
     EXPECT_TRUE(m_vsErrors.empty());
 }
 

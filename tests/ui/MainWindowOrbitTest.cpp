@@ -9,6 +9,7 @@
 #include "ui/FormConfigurePDM.h"
 #include "ui/FormOrbitalElementRange.h"
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -288,6 +289,52 @@ TEST_F(MainWindowOrbitTest, UnreadableOrEmptyImportIsToldAndChangesNothing)
     user::Choose(f->mniImportRadVelocities);
     EXPECT_TRUE(m_vMessages.empty());
     EXPECT_EQ(Data().GetArraySize(), 12);
+}
+
+// Awkward velocity files give the points of the reading that counted the rows and read each
+// column on its own, to the bit; a file of no rows is refused as before.
+TEST_F(MainWindowOrbitTest, AwkwardVelocityFilesGiveThePointsOfTheReadingPerColumn)
+{
+    static const char acNul[] = "2451000.5;1\0;9\n2451001.5\0;2\n";
+    const std::pair<const char*, std::string> aFiles[] = {
+        {"only line ends", "\n\r\n"},
+        {"CR LF", "2451000.5;12.5\r\n2451001.5;-3,25\r\n"},
+        {"CR alone", "2451000.5;12.5\r2451001.5;-3\r"},
+        {"no last line end", "2451000.5;12.5\n2451001.5;-3"},
+        {"short and empty lines", "2451000.5\n;5\n\n2451003.5;7;9\n\t\n"},
+        {"runs of delimiters", "2451000.5;;;1\n2451001.5\t\t2\n2451002.5;\t3\n 2451003.5  ;  4\n"},
+        {"line longer than a read", "2451000.5;" + std::string(1100, '0') + "1\n2451001.5;2\n"},
+        {"NUL in a line", std::string(acNul, sizeof acNul - 1)},
+        {"awkward numbers", "-0;+1E-5\n.5;,5\nabc;-\n12345678901234567890123;4.9e-324\n"},
+        {"header", "JD;RV\n2451000.5;12.5\n"},
+    };
+    for (const auto& oFile : aFiles) {
+        SCOPED_TRACE(oFile.first);
+        const std::string sPath = m_sFolder + "/awkward.txt";
+        std::ofstream(sPath, std::ios::binary | std::ios::trunc) << oFile.second;
+        CCSVFile oPlain;
+        long lRows = 0;
+        ASSERT_EQ(oPlain.GetNumberRows(0, sPath.c_str(), lRows), 0);
+        oPlain.SetSeparators(";\t");
+        std::vector<double> vfTimes(static_cast<size_t>(lRows)), vfVelocities(static_cast<size_t>(lRows));
+        oPlain.ReadColumn(lRows, 0, 0, vfTimes.data(), sPath.c_str(), true);
+        oPlain.ReadColumn(lRows, 1, 0, vfVelocities.data(), sPath.c_str(), true);
+
+        Import(sPath);
+        EXPECT_TRUE(m_vMessages.empty());
+        const CMeasuredDataArray oData = Data();
+        ASSERT_EQ(oData.GetArraySize(), lRows);
+        for (long i = 0; i < lRows; ++i) {
+            const double fX = oData.GetX(i), fY = oData.GetY(i);
+            EXPECT_EQ(std::memcmp(&fX, &vfTimes[static_cast<size_t>(i)], sizeof(double)), 0) << "row " << i << ": " << fX;
+            EXPECT_EQ(std::memcmp(&fY, &vfVelocities[static_cast<size_t>(i)], sizeof(double)), 0) << "row " << i << ": " << fY;
+        }
+    }
+    // A folder is no file that can be read.
+    Import(m_sFolder);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sText, "Unable to import RV file!");
+    EXPECT_EQ(Data().GetArraySize(), 2) << "the last points stay";
 }
 
 TEST_F(MainWindowOrbitTest, FitShowsElementsResidualsAndTheCurveOverTimeAndPhase)
