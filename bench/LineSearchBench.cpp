@@ -62,21 +62,9 @@ std::string SpectrumFile()
 // with the values the sliders give, without the redraw and the list of the window.
 void RunLineSearch(benchmark::State& state, bool bModelOnly)
 {
-    const std::string sFile = SpectrumFile();
-    bool bOpen = false;
-    const CBenchMainWindow oWindow([&](const TOpenDialog&, AnsiString& sName) {
-        if (!bOpen) return false;  // the line lists of the first start
-        sName = sFile;
-        return true;
-    });
-    if (!oWindow.IsOpen()) {
-        state.SkipWithError("no folder");
-        return;
-    }
-    bOpen = true;
-    user::Choose(frmMain->mniLoadSpectrum);
-    if (frmMain->lsbSpectra->Items()->Count() != 1) {
-        state.SkipWithError("the spectrum did not open");
+    const CBenchSpectrumWindow oWindow(SpectrumFile());
+    if (oWindow.Failure() != nullptr) {
+        state.SkipWithError(oWindow.Failure());
         return;
     }
     user::Move(frmMain->trbWidth, static_cast<int>(state.range(0)));

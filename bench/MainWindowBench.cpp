@@ -36,21 +36,9 @@ std::string SpectrumFile()
 
 void BM_ResizeWithALargeSpectrum(benchmark::State& state)
 {
-    const std::string sFile = SpectrumFile();
-    bool bOpen = false;
-    const CBenchMainWindow oWindow([&](const TOpenDialog&, AnsiString& sName) {
-        if (!bOpen) return false;  // the line lists of the first start
-        sName = sFile;
-        return true;
-    });
-    if (!oWindow.IsOpen()) {
-        state.SkipWithError("no folder");
-        return;
-    }
-    bOpen = true;
-    user::Choose(frmMain->mniLoadSpectrum);
-    if (frmMain->lsbSpectra->Items()->Count() != 1) {
-        state.SkipWithError("the spectrum did not open");
+    const CBenchSpectrumWindow oWindow(SpectrumFile());
+    if (oWindow.Failure() != nullptr) {
+        state.SkipWithError(oWindow.Failure());
         return;
     }
     Application->ProcessMessages();

@@ -58,3 +58,33 @@ public:
 private:
     std::string m_sFolder;
 };
+
+// The main window with one spectrum file opened through "Open spectrum"; the questions of the
+// first start for the line lists are declined.
+class CBenchSpectrumWindow {
+public:
+    explicit CBenchSpectrumWindow(std::string sFile)
+        : m_sFile(std::move(sFile)), m_oWindow([this](const TOpenDialog&, AnsiString& sName) {
+              if (!m_bOpen) return false;  // the line lists of the first start
+              sName = m_sFile;
+              return true;
+          })
+    {
+        if (!m_oWindow.IsOpen()) {
+            m_pcFailure = "no folder";
+            return;
+        }
+        m_bOpen = true;
+        user::Choose(frmMain->mniLoadSpectrum);
+        if (frmMain->lsbSpectra->Items()->Count() != 1) m_pcFailure = "the spectrum did not open";
+    }
+
+    // Why there is no window with the spectrum, or nullptr.
+    const char* Failure() const { return m_pcFailure; }
+
+private:
+    std::string m_sFile;
+    bool m_bOpen = false;
+    const char* m_pcFailure = nullptr;
+    CBenchMainWindow m_oWindow;  // last: its first start asks the answerer above
+};
