@@ -249,6 +249,13 @@ protected:
     // coordinates ..." and "&Object coordinates ...".
     void EnterDemoCoordinates()
     {
+        EnterDemoObserverCoordinates();
+        m_qfnPlay.push_back([](TForm*) { TypeDemoObjectCoordinates(); });
+        user::Choose(frmMain->mniObjectCoordinates);
+    }
+
+    void EnterDemoObserverCoordinates()
+    {
         m_qfnPlay.push_back([](TForm*) {
             user::Type(frmSettings->edLongitudeDegree, FloatToStr(DemoValue("LongitudeDegrees")));
             user::Type(frmSettings->edLongitudeMinutes, FloatToStr(DemoValue("LongitudeMinutes")));
@@ -257,14 +264,16 @@ protected:
             user::Click(frmSettings->btkOK);
         });
         user::Choose(frmMain->mniObserverCoordinates);
-        m_qfnPlay.push_back([](TForm*) {
-            user::Type(frmObjectCoordinates->edRightAscensionHours, FloatToStr(DemoValue("RightAscensionHours")));
-            user::Type(frmObjectCoordinates->edRightAscensionMinutes, FloatToStr(DemoValue("RightAscensionMinutes")));
-            user::Type(frmObjectCoordinates->edDeclinationDegrees, FloatToStr(DemoValue("DeclinationDegrees")));
-            user::Type(frmObjectCoordinates->edDeclinationMinutes, FloatToStr(DemoValue("DeclinationMinutes")));
-            user::Click(frmObjectCoordinates->btkOK);
-        });
-        user::Choose(frmMain->mniObjectCoordinates);
+    }
+
+    // The star's coordinates typed into the shown object-coordinates dialog, and OK.
+    static void TypeDemoObjectCoordinates()
+    {
+        user::Type(frmObjectCoordinates->edRightAscensionHours, FloatToStr(DemoValue("RightAscensionHours")));
+        user::Type(frmObjectCoordinates->edRightAscensionMinutes, FloatToStr(DemoValue("RightAscensionMinutes")));
+        user::Type(frmObjectCoordinates->edDeclinationDegrees, FloatToStr(DemoValue("DeclinationDegrees")));
+        user::Type(frmObjectCoordinates->edDeclinationMinutes, FloatToStr(DemoValue("DeclinationMinutes")));
+        user::Click(frmObjectCoordinates->btkOK);
     }
 
     // Star-NN.txt (iNumber 1 .. 12) opened and calibrated through "Calibrate ..." (a

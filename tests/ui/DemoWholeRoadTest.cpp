@@ -41,20 +41,6 @@ protected:
         frmConfigurePDM = nullptr;
     }
 
-    // The observer's place typed into "O&bserver coordinates ..."; the target's is left for
-    // the add-measurement command to ask.
-    void TypeObserverCoordinates()
-    {
-        m_qfnPlay.push_back([](TForm*) {
-            user::Type(frmSettings->edLongitudeDegree, FloatToStr(DemoValue("LongitudeDegrees")));
-            user::Type(frmSettings->edLongitudeMinutes, FloatToStr(DemoValue("LongitudeMinutes")));
-            user::Type(frmSettings->edLatitudeDegree, FloatToStr(DemoValue("LatitudeDegrees")));
-            user::Type(frmSettings->edLatitudeMinutes, FloatToStr(DemoValue("LatitudeMinutes")));
-            user::Click(frmSettings->btkOK);
-        });
-        user::Choose(frmMain->mniObserverCoordinates);
-    }
-
     // "&Add to measurements" on a star without a time: the time question answered OK and the
     // Julian date of ObservationTimes.txt typed into the time dialog; the target's
     // coordinates, asked for once, typed into their dialog.
@@ -71,12 +57,7 @@ protected:
         if (bAskForTarget) {
             m_qfnPlay.push_back([](TForm* pForm) {
                 EXPECT_EQ(pForm, frmObjectCoordinates);
-                user::Type(frmObjectCoordinates->edRightAscensionHours, FloatToStr(DemoValue("RightAscensionHours")));
-                user::Type(frmObjectCoordinates->edRightAscensionMinutes,
-                           FloatToStr(DemoValue("RightAscensionMinutes")));
-                user::Type(frmObjectCoordinates->edDeclinationDegrees, FloatToStr(DemoValue("DeclinationDegrees")));
-                user::Type(frmObjectCoordinates->edDeclinationMinutes, FloatToStr(DemoValue("DeclinationMinutes")));
-                user::Click(frmObjectCoordinates->btkOK);
+                TypeDemoObjectCoordinates();
             });
         }
         const size_t uMessages = m_vMessages.size();
@@ -130,7 +111,7 @@ TEST_F(DemoWholeRoadTest, TheDemoBinaryFromTheSpectraToItsOrbitAndPeriod)
     TfrmMain* f = Open();
     user::ResizeWindow(f, 1000, 700);
     ASSERT_TRUE(CalibrateWithDemoLamp());
-    TypeObserverCoordinates();
+    EnterDemoObserverCoordinates();  // the target's are left for the add-measurement command to ask
 
     // --- The table: H-alpha of every star, each row in time order.
     std::vector<SDemoSpectrum> vTruth;
