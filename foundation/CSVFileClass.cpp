@@ -399,6 +399,7 @@ int CCSVFile::ReadColumns(long lSkip, const char* pcFilePathAndName, const std::
             const double fRowLength = static_cast<double>(oReader.Consumed() - llFirstRow) / lRowCount;
             double fRows = static_cast<double>(llSize - llFirstRow) / fRowLength * 1.125 + 64.0;
             if (fRows > static_cast<double>(llSize)) fRows = static_cast<double>(llSize);
+            if (!(fRows >= 0.0)) fRows = 0.0;  // a file that shrank while its first rows were read
             for (std::vector<double>& vfColumn : vvfRead) {
                 vfColumn.reserve(static_cast<size_t>(fRows));
                 AskForLargePages(vfColumn.data(), vfColumn.capacity() * sizeof(double));
