@@ -8,26 +8,13 @@
 #include <memory>
 
 #include "OwnSettingsFileTest.h"
+#include "RangeSearchSupport.h"
 #include "ui/FormMain.h"
 #include "ui/FormOrbitalElementRange.h"
 
 namespace {
 
 const char* const INVALID_DATA_TEXT = "Invalid data for orbital element intervals\n\r(string not a number/out of range)";
-
-// The orbit the synthetic measurements follow; each element lies on the grid of
-// TypeSearchAroundTheOrbit except gamma.
-SOrbitalElements TrueOrbit()
-{
-    SOrbitalElements o{};
-    o.fP = 10.0;
-    o.fT0 = 2451009.625;
-    o.fE = 0.3;
-    o.fOmega = 90.0;
-    o.fA1SinI = 5e6;
-    o.fGamma = 15.0;
-    return o;
-}
 
 // Twelve measurements, 3.5 days apart from JD 2451000, on the true orbit.
 CMeasuredDataArray Measurements()
@@ -69,21 +56,9 @@ protected:
 
     void TypeRow(int iRow, const char* pcLower, const char* pcUpper, const char* pcSteps)
     {
-        user::TypeInCell(Grid(), 1, iRow, pcLower);
-        user::TypeInCell(Grid(), 2, iRow, pcUpper);
-        user::TypeInCell(Grid(), 3, iRow, pcSteps);
+        TypeRangeRow(Grid(), iRow, pcLower, pcUpper, pcSteps);
     }
-
-    // A search small enough for a test whose grid holds the true orbit (but for gamma).
-    void TypeSearchAroundTheOrbit()
-    {
-        TypeRow(1, "9", "11", "4");
-        TypeRow(2, "2451000", "2451038.5", "8");
-        TypeRow(3, "0.1", "0.5", "4");
-        TypeRow(4, "0", "360", "8");
-        TypeRow(5, "1e6", "1e7", "9");
-        TypeRow(6, "10", "20", "4");
-    }
+    void TypeSearchAroundTheOrbit() { ::TypeSearchAroundTheOrbit(Grid()); }
 
     // Two steps for every element: the quickest accepted search.
     void TypeQuickSearch()

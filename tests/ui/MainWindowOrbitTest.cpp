@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "MainWindowSupport.h"
+#include "RangeSearchSupport.h"
 #include "ui/FormConfigurePDM.h"
 #include "ui/FormOrbitalElementRange.h"
 
@@ -14,20 +15,6 @@
 #include <sstream>
 
 namespace {
-
-// The orbit the synthetic measurements follow; each element but gamma lies on the grid
-// that TypeSearchAroundTheOrbit types into the range dialog.
-SOrbitalElements TrueOrbit()
-{
-    SOrbitalElements o{};
-    o.fP = 10.0;
-    o.fT0 = 2451009.625;
-    o.fE = 0.3;
-    o.fOmega = 90.0;
-    o.fA1SinI = 5e6;
-    o.fGamma = 15.0;
-    return o;
-}
 
 std::string ReadFile(const std::string& sPath)
 {
@@ -68,23 +55,7 @@ protected:
         frmConfigurePDM = nullptr;
     }
 
-    void TypeRow(int iRow, const char* pcLower, const char* pcUpper, const char* pcSteps)
-    {
-        TStringGrid* pGrid = frmOrbitalElementRange->stgRange;
-        user::TypeInCell(pGrid, 1, iRow, pcLower);
-        user::TypeInCell(pGrid, 2, iRow, pcUpper);
-        user::TypeInCell(pGrid, 3, iRow, pcSteps);
-    }
-
-    void TypeSearchAroundTheOrbit()
-    {
-        TypeRow(1, "9", "11", "4");
-        TypeRow(2, "2451000", "2451038.5", "8");
-        TypeRow(3, "0.1", "0.5", "4");
-        TypeRow(4, "0", "360", "8");
-        TypeRow(5, "1e6", "1e7", "9");
-        TypeRow(6, "10", "20", "4");
-    }
+    void TypeSearchAroundTheOrbit() { ::TypeSearchAroundTheOrbit(frmOrbitalElementRange->stgRange); }
 
     // A velocity file of n points, dStep days apart from JD 2451000, on the orbit;
     // pcSeparator between the two columns.
