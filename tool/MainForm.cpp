@@ -66,10 +66,7 @@ TfrmMainForm::TfrmMainForm(TComponent* AOwner) : TForm(AOwner)
     SetCaption("Topocentric correction of spectroscopic radial velocities");
     SetBounds(438, 120, 521, 402);
     SetColor(clBtnFace);
-    TFont oFont;
-    oFont.Name = "MS Sans Serif";
-    oFont.Size = 8;  // height -11 at 96 pixels per inch
-    SetFont(oFont);
+    SetFont(TFont{"MS Sans Serif", 8});  // height -11 at 96 pixels per inch
     CreateControls();
     TBitmap oIcon;
     DrawOrlimbexIcon(&oIcon);

@@ -51,10 +51,7 @@ TfrmCC::TfrmCC(TComponent* AOwner) : TForm(AOwner)
     SetBounds(0, 0, 373, 468);
     SetColor(clBtnFace);
     SetPosition(poScreenCenter);
-    TFont oFont;
-    oFont.Name = "MS Sans Serif";
-    oFont.Size = 8;
-    SetFont(oFont);
+    SetFont(TFont{"MS Sans Serif", 8});
     CreateControls();
     OnShow = MakeEvent(this, &TfrmCC::FormShow);
 }

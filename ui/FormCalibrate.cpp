@@ -46,10 +46,7 @@ TfrmCalibration::TfrmCalibration(TComponent* AOwner)
     SetCaption("Calibration");
     SetBounds(386, 214, 317, 347);
     SetColor(clBtnFace);
-    TFont oFont;
-    oFont.Name = "MS Sans Serif";
-    oFont.Size = 8;
-    SetFont(oFont);
+    SetFont(TFont{"MS Sans Serif", 8});
     CreateControls();
     OnShow = MakeEvent(this, &TfrmCalibration::FormShow);
     OnClose = MakeEvent(this, &TfrmCalibration::FormClose);

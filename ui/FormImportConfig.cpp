@@ -46,10 +46,7 @@ TfrmImportConfig::TfrmImportConfig(TComponent* AOwner)
     SetMinWidth(407);
     SetMinHeight(564);
     SetColor(clBtnFace);
-    TFont oFont;
-    oFont.Name = "MS Sans Serif";
-    oFont.Size = 8;
-    SetFont(oFont);
+    SetFont(TFont{"MS Sans Serif", 8});
     CreateControls();
     OnShow = MakeEvent(this, &TfrmImportConfig::FormShow);
     OnClose = MakeEvent(this, &TfrmImportConfig::FormClose);

@@ -14,10 +14,7 @@ TfrmInertialLineSelect::TfrmInertialLineSelect(TComponent* AOwner)
     SetBounds(0, 0, 295, 275);
     SetPosition(poDesktopCenter);
     SetColor(clBtnFace);
-    TFont oFont;
-    oFont.Name = "MS Sans Serif";
-    oFont.Size = 8;
-    SetFont(oFont);
+    SetFont(TFont{"MS Sans Serif", 8});
     CreateControls();
     OnShow = MakeEvent(this, &TfrmInertialLineSelect::FormShow);
 }

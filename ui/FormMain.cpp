@@ -200,10 +200,7 @@ TfrmMain::TfrmMain(TComponent* AOwner)
 {
     SetCaption("Tombasil");
     SetColor(clBtnFace);
-    TFont oFont;
-    oFont.Name = "MS Sans Serif";
-    oFont.Size = 8;  // height -11 at 96 pixels per inch; not scaled with the screen's font
-    SetFont(oFont);
+    SetFont(TFont{"MS Sans Serif", 8});  // height -11 at 96 pixels per inch; not scaled with the screen's font
     SetBounds(125, 99, 882, 582);
     SetMinWidth(520);
     SetMinHeight(400);

@@ -74,10 +74,7 @@ TfrmOrbitalElementRange::TfrmOrbitalElementRange(TComponent* AOwner)
     SetCaption("Determine orbital elements");
     SetColor(clBtnFace);
     SetPosition(poScreenCenter);
-    TFont oFont;
-    oFont.Name = "MS Sans Serif";
-    oFont.Size = 8;
-    SetFont(oFont);
+    SetFont(TFont{"MS Sans Serif", 8});
     CreateControls();
     OnShow = MakeEvent(this, &TfrmOrbitalElementRange::FormShow);
     OnClose = MakeEvent(this, &TfrmOrbitalElementRange::FormClose);

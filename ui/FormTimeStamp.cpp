@@ -39,10 +39,7 @@ TfrmTimeStamp::TfrmTimeStamp(TComponent* AOwner) : TForm(AOwner), m_bAccepted(fa
     SetBounds(0, 0, 372, 178);
     SetPosition(poDesktopCenter);
     SetColor(clBtnFace);
-    TFont oFont;
-    oFont.Name = "MS Sans Serif";
-    oFont.Size = 8;
-    SetFont(oFont);
+    SetFont(TFont{"MS Sans Serif", 8});
     CreateControls();
     OnShow = MakeEvent(this, &TfrmTimeStamp::FormShow);
     InitTimeZoneList();
