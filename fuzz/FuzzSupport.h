@@ -38,13 +38,17 @@ inline std::string ScratchFile(const char* pcName)
     return ScratchFolder() + "/" + pcName;
 }
 
-// Writes the bytes as the file; false when that fails (the input is then skipped).
+// Writes the bytes as the file; false when that fails (the input is then skipped). The file
+// is a new one each time, as another program's save makes it, so that a reader that keeps
+// what it read until the file changes sees each input even when it comes within the
+// resolution of the file times and has the length of the one before.
 inline bool WriteFile(const std::string& sPath, const uint8_t* pData, size_t uSize)
 {
-    std::FILE* pFile = std::fopen(sPath.c_str(), "wb");
+    const std::string sNew = sPath + ".new";
+    std::FILE* pFile = std::fopen(sNew.c_str(), "wb");
     if (pFile == nullptr) return false;
     const bool bOk = uSize == 0 || std::fwrite(pData, 1, uSize, pFile) == uSize;
-    return std::fclose(pFile) == 0 && bOk;
+    return std::fclose(pFile) == 0 && bOk && std::rename(sNew.c_str(), sPath.c_str()) == 0;
 }
 
 inline void Check(bool bCondition, const char* pcTarget, const char* pcWhat)

@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/forms/IniFiles.h"
+#include "platform/system/SysFiles.h"
 
 namespace {
 
@@ -54,11 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
     // One key written (an existing one, or a new one in a new or existing section).
     const size_t uWritten = uSize % KEY_COUNT;
     const std::string sValue = "written " + std::to_string(uSize);
-    try {
-        oIni.WriteString(KEYS[uWritten].pcSection, KEYS[uWritten].pcKey, sValue);
-    } catch (const EIniFileException&) {
-        Check(false, "a regular file in a writable folder was refused");
-    }
+    oIni.WriteString(KEYS[uWritten].pcSection, KEYS[uWritten].pcKey, sValue);
+    std::string sSaved;
+    Check(sys::ReadWholeFile(sPath, sSaved) && sSaved.find("=" + sValue + "\r\n") != std::string::npos,
+          "a regular file in a writable folder was not written");
     for (size_t i = 0; i < KEY_COUNT; i++) {
         const std::string sAfter = oIni.ReadString(KEYS[i].pcSection, KEYS[i].pcKey, "<default>");
         const bool bSameKey = i == uWritten || (uWritten == 8 && i == 9) || (uWritten == 9 && i == 8);

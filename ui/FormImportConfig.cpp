@@ -223,12 +223,7 @@ void TfrmImportConfig::btnOKClick(TObject*)
         const double* pfY = m_pafPreviewY.empty() ? &fNone : m_pafPreviewY.data();
         m_pTargetSpectrum->SetValues(m_pafPreviewX.empty() ? 0 : m_lNumberRows, pfX, pfY);
     }
-    try {
-        SaveSettings();
-    } catch (const EIniFileException&) {
-        // Settings that cannot be kept (a read-only settings file or folder) must not stop the
-        // import: the spectrum has its values, and the next showing starts from the old settings.
-    }
+    SaveSettings();
     m_bCancelled = false;
     Close();
 }

@@ -605,11 +605,7 @@ void TfrmMain::WriteWindowSettings()
 
 void TfrmMain::FormClose(TObject*, TCloseAction&)
 {
-    // The window always closes: a refused write loses the settings from there on.
-    try {
-        WriteWindowSettings();
-    } catch (Exception&) {
-    }
+    WriteWindowSettings();
 
     m_pActiveSpectrum = nullptr;
     delete m_pSpectrumContainer;

@@ -1,23 +1,22 @@
 // Settings file in the Windows profile format ("[Section]" lines, "Key=Value" lines, ";"
-// comment lines), read and written one value at a time; needs no window.
+// comment lines), read and written one value at a time.
 //
 // Section and key names match without regard to case; the first matching section and key
 // count. Names and values are trimmed of blanks, and a value enclosed in matching single or
-// double quotes loses them. A value comes back with at most 2047 characters. Each call reads
-// the file anew (nothing is cached); a missing file gives the defaults and the first write
-// creates it. A write keeps every other line of the file as it was, ends lines with CR LF
-// and is saved through sys::WriteWholeFile: as a rule replaced in one step, so that a crash
-// never leaves half a file.
+// double quotes loses them. A value comes back with at most 2047 characters. A missing file
+// gives the defaults and the first write creates it. A write keeps every other line of the
+// file as it was, ends lines with CR LF and is saved through sys::WriteWholeFile: as a rule
+// replaced in one step, so that a crash never leaves half a file.
+//
+// The program run keeps each file's settings in memory: the file is read again only when it
+// changed on the disk (its inode, size or times), not once per key. A write that the system
+// refuses (a read-only file or folder, a full disk) stops nothing: the value stays in force
+// for every later read of this program run, also after the file changed on the disk, and is
+// saved with the next write that succeeds. The first refusal for a file shows one warning
+// with the file and the reason.
 #pragma once
 
 #include "platform/system/SysUtils.h"
-
-// A write that the system refused (read-only file, a new file in a read-only folder, full
-// disk, ...).
-class EIniFileException : public Exception {
-public:
-    using Exception::Exception;
-};
 
 class TIniFile {
 public:
@@ -33,7 +32,6 @@ public:
     // A number with the current decimal separator; an empty or unreadable text gives the default.
     double ReadFloat(const AnsiString& sSection, const AnsiString& sIdent, double fDefault) const;
 
-    // The writes raise EIniFileException ("Unable to write to <file>") when refused.
     // A value is written up to its first line break, so that it cannot add lines to the file.
     void WriteString(const AnsiString& sSection, const AnsiString& sIdent, const AnsiString& sValue);
     void WriteInteger(const AnsiString& sSection, const AnsiString& sIdent, int iValue);

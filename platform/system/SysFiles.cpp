@@ -175,7 +175,19 @@ EReplaced ReplaceByRename(const std::string& sTarget, const struct stat* pOld, c
 
 }  // namespace
 
-bool WriteWholeFile(const std::string& sPath, const std::string& sContent) {
+namespace {
+bool WriteWholeFileOnce(const std::string& sPath, const std::string& sContent);
+}
+
+bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError) {
+    errno = 0;
+    const bool bOk = WriteWholeFileOnce(sPath, sContent);
+    if (piError != nullptr) *piError = bOk ? 0 : (errno != 0 ? errno : EACCES);
+    return bOk;
+}
+
+namespace {
+bool WriteWholeFileOnce(const std::string& sPath, const std::string& sContent) {
     if (sPath.empty()) return false;
     std::string sTarget;
     if (!FollowLinks(sPath, sTarget)) return false;
@@ -202,5 +214,6 @@ bool WriteWholeFile(const std::string& sPath, const std::string& sContent) {
     }
     return false;
 }
+}  // namespace
 
 }  // namespace sys

@@ -29,6 +29,7 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent);
 // - Refused (false, nothing changes): a folder, device or pipe in the file's place, a file
 //   without any write permission or that we may not write, a loop of links.
 // - A new file gets the mode 0666 less the umask; a replaced file keeps its mode.
-bool WriteWholeFile(const std::string& sPath, const std::string& sContent);
+// piError, when given, receives the reason of a failure (an errno value), 0 on success.
+bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError = nullptr);
 
 }  // namespace sys

@@ -7,7 +7,9 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/forms/Forms.h"
 #include "platform/forms/IniFiles.h"
 
 namespace {
@@ -199,23 +201,68 @@ TEST_F(IniFileTest, AValueCannotAddLinesToTheFile) {
     EXPECT_EQ(FileContent(), "[Paths]\r\nSpectraPath=/tmp/a\r\n");
 }
 
-TEST_F(IniFileTest, RefusedWritesRaiseAndLeaveTheFileAsItWas) {
+// A refused write stops nothing: the value is read back for the rest of the run, also by
+// other TIniFile objects and after the file changed on the disk, the observer is told once
+// per file, and the next write that succeeds saves the refused values too.
+TEST_F(IniFileTest, RefusedWritesStayInForceAndAreReportedOnce) {
+    std::vector<std::string> vsMessages;
+    Application->SetMessageBoxAnswerer([&](const AnsiString& sText, const AnsiString& sCaption, int) {
+        vsMessages.push_back(sCaption + "|" + sText);
+        return IDOK;
+    });
     WriteFile("[Settings]\r\nTimeThreshold=0.5\r\n");
     ::chmod(m_sFile.c_str(), 0444);
     TIniFile oIni(m_sFile);
-    try {
-        oIni.WriteFloat("Settings", "TimeThreshold", 0.7);
-        ADD_FAILURE() << "a read-only file was written";
-    } catch (const EIniFileException& e) {
-        EXPECT_EQ(e.Message, "Unable to write to " + m_sFile);
-    }
+    oIni.WriteFloat("Settings", "TimeThreshold", 0.7);
+    oIni.WriteInteger("Settings", "DefTimeZone", 3);
     EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.5\r\n");
     EXPECT_EQ(StrayFiles(), 0);
-    ::chmod(m_sFile.c_str(), 0600);
+    EXPECT_DOUBLE_EQ(TIniFile(m_sFile).ReadFloat("Settings", "TimeThreshold", 0.2), 0.7);
+    EXPECT_EQ(TIniFile(m_sFile).ReadInteger("Settings", "DefTimeZone", 1), 3);
+    ASSERT_EQ(vsMessages.size(), 1u);
+    EXPECT_EQ(vsMessages[0], "Warning!|The settings cannot be saved to " + m_sFile +
+                                 ": Permission denied.\nThey are kept until the program ends.");
+
+    // Another program changes the file: its other values come in, ours stay in force.
+    ::chmod(m_sFile.c_str(), 0644);
+    WriteFile("[Settings]\r\nTimeThreshold=0.9\r\nUseJulianDate=1\r\n");
+    ::chmod(m_sFile.c_str(), 0444);
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.7);
+    EXPECT_TRUE(oIni.ReadBool("Settings", "UseJulianDate", false));
+
+    // Writable again: the next write saves everything the run holds.
+    ::chmod(m_sFile.c_str(), 0644);
+    oIni.WriteString("Paths", "SpectraPath", "/data");
+    EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.7\r\nUseJulianDate=1\r\nDefTimeZone=3\r\n\r\n"
+                             "[Paths]\r\nSpectraPath=/data\r\n");
+    EXPECT_EQ(vsMessages.size(), 1u);
 
     TIniFile oNowhere(m_sFolder + "/no-such-folder/Tombasil.ini");
-    EXPECT_THROW(oNowhere.WriteInteger("FormSettings", "Top", 1), EIniFileException);
-    EXPECT_EQ(oNowhere.ReadInteger("FormSettings", "Top", 5), 5);
+    oNowhere.WriteInteger("FormSettings", "Top", 1);
+    EXPECT_EQ(oNowhere.ReadInteger("FormSettings", "Top", 5), 1);
+    ASSERT_EQ(vsMessages.size(), 2u) << "each file is reported once";
+    EXPECT_NE(vsMessages[1].find("no-such-folder/Tombasil.ini: No such file or directory."), std::string::npos)
+        << vsMessages[1];
+    Application->SetMessageBoxAnswerer(nullptr);
+}
+
+// The file is read once and kept while it does not change, however many keys are read.
+TEST_F(IniFileTest, ALargeFileIsReadOnceForManyKeys) {
+    std::string sContent = "[Paths]\r\n";
+    for (int i = 0; i < 200000; i++) sContent += "Key" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+    sContent += "[Settings]\r\nTimeThreshold=0.25\r\n";
+    WriteFile(sContent);
+    const TIniFile oIni(m_sFile);
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.25);
+    // The file is taken away under the reader: what was read stays until the file changes,
+    // and a missing file is such a change.
+    const std::string sMoved = m_sFile + ".moved";
+    ASSERT_EQ(::link(m_sFile.c_str(), sMoved.c_str()), 0);
+    for (int i = 0; i < 200000; i += 997)
+        ASSERT_EQ(oIni.ReadString("Paths", "key" + std::to_string(i), ""), "value " + std::to_string(i));
+    ::unlink(m_sFile.c_str());
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.2);
+    ::unlink(sMoved.c_str());
 }
 
 TEST_F(IniFileTest, AWriteKeepsTheFilesPermissions) {

@@ -378,18 +378,23 @@ TEST_F(OrbitalElementRangeTest, AFitThatFailsBringsTheCursorBackAndKeepsTheDialo
     EXPECT_TRUE(m_vMessages.empty());
 }
 
-TEST_F(OrbitalElementRangeTest, ARefusedSettingsWriteRunsNoFitAndBringsTheCursorBack)
+TEST_F(OrbitalElementRangeTest, ARefusedSettingsWriteStillRunsTheFit)
 {
-    SetTombasilIniFileName(m_sIniFile + ".no-such-folder/Tombasil.ini");
+    const std::string sIni = m_sIniFile + ".no-such-folder/Tombasil.ini";
+    SetTombasilIniFileName(sIni);
     Play(m_pDialog.get(), [&]() {
         TypeQuickSearch();
         user::Click(m_pDialog->btnOK);
-        EXPECT_TRUE(m_pDialog->Visible());
-        EXPECT_EQ(Screen->Cursor(), crDefault);
-        user::Click(m_pDialog->btnCancel);
+        EXPECT_FALSE(m_pDialog->Visible());
     });
-    EXPECT_EQ(m_vsExceptions.size(), 1u);
-    EXPECT_FALSE(Fit().IsOptimized());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_TRUE(m_vsExceptions.empty());
+    EXPECT_TRUE(Fit().IsOptimized());
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sCaption, "Warning!");
+    EXPECT_NE(m_vMessages[0].sText.find(sIni), AnsiString::npos);
+    // The next showing starts from the values of this session.
+    EXPECT_EQ(TIniFile(sIni).ReadInteger("OrbitalElementsRange", "OrbElemPSteps", 10), 2);
 }
 
 TEST_F(OrbitalElementRangeTest, Screenshot)

@@ -388,11 +388,10 @@ TEST_F(MainWindowFrame, ExitClosesTheWindowAndAnExceptionOfACommandIsDropped)
     ProvideLineLists();
     TfrmMain* f = Open();
     ASSERT_TRUE(static_cast<bool>(Application->OnException));
-    // A command that fails: its INI write is refused (the program's folder is a file).
-    std::ofstream("afile") << "x";
-    Application->SetExeName(m_sFolder + "/afile/Tombasil");
-    user::Click(f->chbKeepYAxisFixed);
-    Application->SetExeName(m_sFolder + "/Tombasil");
+    // A command that fails: its file dialog raises.
+    Application->SetFileDialogAnswerer([](const TOpenDialog&, AnsiString&) -> bool { throw Exception("no dialog"); });
+    user::Choose(f->mniLoadSpectrum);
+    Application->SetFileDialogAnswerer(nullptr);
     EXPECT_TRUE(m_vMessages.empty()) << "no message";
     EXPECT_TRUE(f->Visible());
     user::Choose(f->mniExit);
