@@ -30,7 +30,7 @@ const int PIXEL_COUNT = 8192;  // pixels numbered 1 .. 8192
 const double DISPERSION[3] = {5329.7177, 0.28250, -2.0e-6};
 const double INSTRUMENT_FWHM = 2.5;  // pixels, the spectrograph's profile (resolving power about 10 000)
 
-// --- the lamp: the lines of data/Neon.txt as emission lines ---
+// --- the lamp: the lines of data/Neon.asc as emission lines ---
 struct SNeonLine {
     double fLambda;  // angstrom
     double fPeak;    // counts above the background at the line centre
@@ -224,7 +224,7 @@ int main(int argc, char** argv)
     std::fprintf(pTruth,
                  "# The demonstration binary of Tombasil, written by data/generator (tombasil_demo_generator).\r\n"
                  "# Spectra: x = pixel number 1 .. %d, lambda(x) = Dispersion0 + Dispersion1 x + Dispersion2 x^2\r\n"
-                 "# (angstrom, air); the lamp Neon-lamp.txt shows the lines of Neon.txt. Velocities in km/s,\r\n"
+                 "# (angstrom, air); the lamp Neon-lamp.txt shows the lines of Neon.asc. Velocities in km/s,\r\n"
                  "# times are Julian dates (universal time). Longitude positive toward the west, minutes\r\n"
                  "# with the sign of their degrees, as Tombasil takes them.\r\n",
                  PIXEL_COUNT);

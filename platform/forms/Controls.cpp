@@ -320,11 +320,13 @@ void TControl::SetFont(const TFont& oFont) {
 void TControl::ApplyFont() {
     if (m_pWidget == nullptr || !m_bFontSet) return;
     m_pWidget->setFont(TQtCanvas::MakeFont(m_oFont));
+    // The font's colour is that of enabled text; disabled text stays grey, also in the
+    // controls that take the palette from this one.
     QPalette oPalette = m_pWidget->palette();
     const QColor oColor = forms::ToQColor(m_oFont.Color);
-    oPalette.setColor(QPalette::WindowText, oColor);
-    oPalette.setColor(QPalette::Text, oColor);
-    oPalette.setColor(QPalette::ButtonText, oColor);
+    for (QPalette::ColorGroup eGroup : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole eRole : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            oPalette.setColor(eGroup, eRole, oColor);
     m_pWidget->setPalette(oPalette);
 }
 

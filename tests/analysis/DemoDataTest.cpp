@@ -94,7 +94,7 @@ const double STAR_SENSITIVITY = 0.1;  // depth below the continuum
 
 class DemoDataTest : public ::testing::Test {
 protected:
-    // The lamp's lines found and paired in order with the lines of Neon.txt, the pairs fitted
+    // The lamp's lines found and paired in order with the lines of Neon.asc, the pairs fitted
     // with a second-order polynomial.
     void CalibrateWithTheLamp(double fScale, CCalibration& oCalibration)
     {
@@ -104,7 +104,7 @@ protected:
         oLamp.SetValues(static_cast<long>(vX.size()), vX.data(), vY.data());
         oLamp.SetEmissionFlag();
         oLamp.FindSpectralLines(LAMP_SEARCH_WIDTH, LAMP_SENSITIVITY);
-        ASSERT_TRUE(oCalibration.LoadInertialLines((std::string(PROJECT_DATA_DIR) + "/Neon.txt").c_str()));
+        ASSERT_TRUE(oCalibration.LoadInertialLines((std::string(PROJECT_DATA_DIR) + "/Neon.asc").c_str()));
         ASSERT_EQ(oLamp.GetSpectralLineCount(), oCalibration.GetNumberSpectralLines())
             << "every lamp line, and nothing else, is found";
         for (long i = 0; i < oLamp.GetSpectralLineCount(); ++i) {

@@ -119,7 +119,7 @@ TEST(InertialLines, ShippedListsLoad)
         double fProbe;
         double fExpected;
     };
-    for (const SCase& oCase : {SCase{"LinesX.txt", 6563.1, 6562.817}, SCase{"Neon.txt", 5852.0, 5852.488}}) {
+    for (const SCase& oCase : {SCase{"LinesX.txt", 6563.1, 6562.817}, SCase{"Neon.asc", 5852.0, 5852.488}}) {
         SCOPED_TRACE(oCase.pcFile);
         CInertialLines oLines;
         ASSERT_TRUE(oLines.LoadInertialLines((std::string(PROJECT_DATA_DIR) + "/" + oCase.pcFile).c_str()));

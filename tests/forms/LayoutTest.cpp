@@ -382,3 +382,54 @@ TEST_F(Layout, DemonstrationFormIsGrabbedToAPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The darkest grey level among the control's pixels: its text, as frames are lighter.
+int DarkestLevel(TControl* p) {
+    const QImage oShot = p->Handle()->grab().toImage();
+    int iDarkest = 255;
+    for (int y = 0; y < oShot.height(); ++y)
+        for (int x = 0; x < oShot.width(); ++x) iDarkest = std::min(iDarkest, qGray(oShot.pixel(x, y)));
+    return iDarkest;
+}
+
+// Every kind of control with text, enabled on the left and disabled on the right, on a form
+// with its own font as the windows have: the disabled ones show grey text. (A string grid
+// draws its cells as its owner says, disabled or not.)
+TEST_F(Layout, DisabledControlsGreyTheirText) {
+    m_pForm->SetFont(TFont{"MS Sans Serif", 8});
+    m_pForm->SetBounds(40, 40, 420, 420);
+    std::vector<std::pair<const char*, std::pair<TControl*, TControl*>>> vPairs;
+    int iTop = 8;
+    auto Pair = [&](const char* pcKind, auto fnMake, int iHeight) {
+        TControl* pOn = fnMake(8, iTop);
+        TControl* pOff = fnMake(210, iTop);
+        pOff->SetEnabled(false);
+        vPairs.push_back({pcKind, {pOn, pOff}});
+        iTop += iHeight + 6;
+    };
+    Pair("label", [&](int x, int y) { TLabel* p = Add<TLabel>(x, y, 120, 16); p->SetCaption("Label text"); return p; }, 16);
+    Pair("edit", [&](int x, int y) { TEdit* p = Add<TEdit>(x, y, 120, 21); p->SetText("2454101.86458"); return p; }, 21);
+    Pair("button", [&](int x, int y) { TButton* p = Add<TButton>(x, y, 90, 25); p->SetCaption("&Calculate"); return p; }, 25);
+    Pair("bitmap button", [&](int x, int y) { TBitBtn* p = Add<TBitBtn>(x, y, 90, 25); p->SetCaption("&OK"); return p; }, 25);
+    Pair("check box", [&](int x, int y) { TCheckBox* p = Add<TCheckBox>(x, y, 150, 17); p->SetCaption("Phase plot"); return p; }, 17);
+    Pair("radio button", [&](int x, int y) { TRadioButton* p = Add<TRadioButton>(x, y, 150, 17); p->SetCaption("Julian date"); return p; }, 17);
+    Pair("combo box", [&](int x, int y) {
+        TComboBox* p = Add<TComboBox>(x, y, 90, 21);
+        p->Items()->Add("MET");
+        p->SetItemIndex(0);
+        return p;
+    }, 21);
+    Pair("list box", [&](int x, int y) { TListBox* p = Add<TListBox>(x, y, 150, 40); p->Items()->Add("Star-01.txt"); return p; }, 40);
+    Pair("group box", [&](int x, int y) { TGroupBox* p = Add<TGroupBox>(x, y, 150, 40); p->SetCaption("Date and time"); return p; }, 40);
+    Application->ProcessMessages();
+    ASSERT_TRUE(m_pForm->Handle()->grab().save(QString::fromStdString(std::string(TEST_OUTPUT_DIR) + "/disabled-controls.png")));
+    for (const auto& oPair : vPairs) {
+        SCOPED_TRACE(oPair.first);
+        EXPECT_LT(DarkestLevel(oPair.second.first), 60) << "enabled text is black";
+        EXPECT_GT(DarkestLevel(oPair.second.second), 90) << "disabled text is grey";
+    }
+}
+
+}  // namespace

@@ -201,9 +201,9 @@ protected:
     }
 
     // The lamp opened, marked as a reference and emission spectrum, its lines found and each
-    // one identified through "Identify inertial line ..." with the line of Neon.txt nearest
+    // one identified through "Identify inertial line ..." with the line of Neon.asc nearest
     // to where the demo's dispersion puts it: the calibration then holds one point per lamp
-    // line. True when every line of Neon.txt became a calibration point.
+    // line. True when every line of Neon.asc became a calibration point.
     bool CalibrateWithDemoLamp()
     {
         OpenSpectrum(m_sFolder + "/Neon-lamp.txt");

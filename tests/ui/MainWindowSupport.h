@@ -57,6 +57,7 @@ struct SFileDialog {
     AnsiString sTitle;
     AnsiString sInitialDir;
     bool bSave;
+    AnsiString sFilter;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -86,7 +87,7 @@ protected:
             return i;
         });
         Application->SetFileDialogAnswerer([this](const TOpenDialog& oDialog, AnsiString& sFileName) {
-            m_vDialogs.push_back(SFileDialog{oDialog.Title(), oDialog.InitialDir(), oDialog.IsSaveDialog()});
+            m_vDialogs.push_back(SFileDialog{oDialog.Title(), oDialog.InitialDir(), oDialog.IsSaveDialog(), oDialog.Filter()});
             if (m_qsFiles.empty()) return false;
             sFileName = m_qsFiles.front();
             m_qsFiles.pop_front();
@@ -120,8 +121,8 @@ protected:
     void ProvideLineLists()
     {
         CopyFile(std::string(PROJECT_DATA_DIR) + "/LinesX.txt", "LinesX.txt");
-        CopyFile(std::string(PROJECT_DATA_DIR) + "/Neon.txt", "Neon.txt");
-        Ini().WriteString("Paths", "CalibrationFilePath", "Neon.txt");
+        CopyFile(std::string(PROJECT_DATA_DIR) + "/Neon.asc", "Neon.asc");
+        Ini().WriteString("Paths", "CalibrationFilePath", "Neon.asc");
     }
 
     // A new main window, shown as at start-up; an exception of its OnShow goes to the

@@ -35,6 +35,9 @@ TEST_F(MainWindowFrame, FirstStartWithoutIniFileAsksForBothLineListsAndShowsTheD
     EXPECT_EQ(m_vDialogs[0].sInitialDir, "LinesX.txt");
     EXPECT_EQ(m_vDialogs[1].sTitle, "Load file with calibration reference lines");
     EXPECT_EQ(m_vDialogs[1].sInitialDir, ".");
+    // The calibration list we ship shows under the dialog's first filter.
+    EXPECT_EQ(m_vDialogs[1].sFilter, "Ascii files (*.asc)|*.asc|All files (*.*)|*.*");
+    EXPECT_EQ(::access((std::string(PROJECT_DATA_DIR) + "/Neon.asc").c_str(), R_OK), 0);
 
     EXPECT_EQ(Panel(f->stbProvideStateInformation, 10), "LinesX.txt");
     EXPECT_EQ(Panel(f->stbOrlimb, 5), ".");
@@ -59,7 +62,7 @@ TEST_F(MainWindowFrame, LineListsNamedInTheIniFileLoadWithoutAQuestion)
     EXPECT_TRUE(m_vDialogs.empty());
     EXPECT_GT(TfrmMainProbe::Matrix(f).GetNumberSpectralLines(), 10);
     EXPECT_GT(TfrmMainProbe::Calibration(f).GetNumberSpectralLines(), 10);
-    EXPECT_EQ(Panel(f->stbOrlimb, 5), "Neon.txt");
+    EXPECT_EQ(Panel(f->stbOrlimb, 5), "Neon.asc");
 }
 
 TEST_F(MainWindowFrame, ALaboratoryListChosenAtStartUpIsLoadedAndRemembered)

@@ -41,7 +41,7 @@ protected:
         // The program with its INI file in a folder of the test's own.
         CopyFile(TOMBASIL_EXE, m_sFolder + "/Tombasil");
         ::chmod((m_sFolder + "/Tombasil").c_str(), 0755);
-        CopyFile(std::string(PROJECT_DATA_DIR) + "/Neon.txt", m_sFolder + "/Neon.txt");
+        CopyFile(std::string(PROJECT_DATA_DIR) + "/Neon.asc", m_sFolder + "/Neon.asc");
         StartServer();
     }
 
@@ -197,7 +197,7 @@ TEST_F(RealDisplay, MessageBoxesAndFileDialogsAnswerTheKeyboardAndTheMenuClosesT
     ASSERT_TRUE(WaitForFocus("Load file with calibration reference lines"));
     // A loaded machine may still be laying the dialog out.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XDoTool("type --delay 20 '" + m_sFolder + "/Neon.txt'");
+    XDoTool("type --delay 20 '" + m_sFolder + "/Neon.asc'");
     XDoTool("key Return");
 
     ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
@@ -208,7 +208,7 @@ TEST_F(RealDisplay, MessageBoxesAndFileDialogsAnswerTheKeyboardAndTheMenuClosesT
     EXPECT_EQ(WaitForExit(), 0) << Log();
 
     const TIniFile oIni(m_sFolder + "/Tombasil.ini");
-    EXPECT_EQ(oIni.ReadString("Paths", "CalibrationFilePath", ""), m_sFolder + "/Neon.txt");
+    EXPECT_EQ(oIni.ReadString("Paths", "CalibrationFilePath", ""), m_sFolder + "/Neon.asc");
     EXPECT_EQ(oIni.ReadString("Paths", "InertialLinesFilePath", "absent"), "absent");
     EXPECT_EQ(oIni.ReadInteger("FormSettings", "Width", 0), 882);
     EXPECT_EQ(oIni.ReadInteger("FormSettings", "Height", 0), 582);
