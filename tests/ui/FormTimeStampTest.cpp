@@ -322,4 +322,10 @@ TEST_F(TimeStampTest, ScreenshotAsShown)
         fJulianDate));
     // Shown again: the Julian date of last time fills its edit.
     Show([&](TfrmTimeStamp* d) { SavePicture(d, "FormTimeStamp.png"); }, fJulianDate);
+    // In the Julian-date mode the civil date and the zone are disabled, and look it.
+    Show([&](TfrmTimeStamp* d) {
+        user::Click(d->rabUseJulianDate);
+        EXPECT_FALSE(d->cobTimeZone->Enabled());
+        SavePicture(d, "FormTimeStamp-julian.png");
+    }, fJulianDate);
 }
