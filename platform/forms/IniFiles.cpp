@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,56 +20,57 @@ const size_t MAX_VALUE_LENGTH = 2047;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-AnsiString TrimBlanks(const AnsiString& s) {
+// What one line of the file is; the names and the value are parts of the line.
+struct SLine {
+    enum Kind { Other, Section, Key } eKind = Other;
+    std::string_view svName;   // section or key name, trimmed
+    std::string_view svValue;  // key value, trimmed, quotes removed
+};
+
+std::string_view TrimBlanks(std::string_view s) {
     size_t i = 0, n = s.size();
     while (i < n && IsBlank(s[i])) ++i;
     while (n > i && IsBlank(s[n - 1])) --n;
     return s.substr(i, n - i);
 }
 
-// The lines of the file without their line ends (LF or CR LF).
-std::vector<AnsiString> SplitLines(const std::string& sContent) {
-    std::vector<AnsiString> vLines;
-    size_t uStart = 0;
-    while (uStart < sContent.size()) {
-        size_t uEnd = sContent.find('\n', uStart);
-        if (uEnd == std::string::npos) uEnd = sContent.size();
-        size_t uLength = uEnd - uStart;
-        if (uLength > 0 && sContent[uStart + uLength - 1] == '\r') --uLength;
-        vLines.push_back(sContent.substr(uStart, uLength));
-        uStart = uEnd + 1;
-    }
-    return vLines;
-}
-
-// What one line of the file is.
-struct SLine {
-    enum Kind { Other, Section, Key } eKind = Other;
-    AnsiString sName;   // section or key name, trimmed
-    AnsiString sValue;  // key value, trimmed, quotes removed
-};
-
-SLine ParseLine(const AnsiString& sRaw) {
+SLine ParseLine(std::string_view svRaw) {
     SLine oLine;
-    const AnsiString s = TrimBlanks(sRaw);
+    const std::string_view s = TrimBlanks(svRaw);
     if (s.empty() || s[0] == ';') return oLine;
     if (s[0] == '[') {
         const size_t p = s.rfind(']');
-        if (p != AnsiString::npos) {
+        if (p != std::string_view::npos) {
             oLine.eKind = SLine::Section;
-            oLine.sName = TrimBlanks(s.substr(1, p - 1));
+            oLine.svName = TrimBlanks(s.substr(1, p - 1));
         }
         return oLine;
     }
     const size_t p = s.find('=');
-    if (p == AnsiString::npos) return oLine;
+    if (p == std::string_view::npos) return oLine;
     oLine.eKind = SLine::Key;
-    oLine.sName = TrimBlanks(s.substr(0, p));
-    AnsiString sValue = TrimBlanks(s.substr(p + 1));
-    if (sValue.size() >= 2 && (sValue[0] == '"' || sValue[0] == '\'') && sValue.back() == sValue[0])
-        sValue = sValue.substr(1, sValue.size() - 2);
-    oLine.sValue = sValue;
+    oLine.svName = TrimBlanks(s.substr(0, p));
+    std::string_view svValue = TrimBlanks(s.substr(p + 1));
+    if (svValue.size() >= 2 && (svValue[0] == '"' || svValue[0] == '\'') && svValue.back() == svValue[0])
+        svValue = svValue.substr(1, svValue.size() - 2);
+    oLine.svValue = svValue;
     return oLine;
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Names compare as SameText does: ASCII letters without regard to case.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+std::string UpperName(std::string_view s) {
+    std::string sUpper(s);
+    for (char& c : sUpper) c = Upper(c);
+    return sUpper;
 }
 
 // What tells one state of the file from another without reading it: a save replaces the
@@ -102,79 +104,79 @@ struct SFileStamp {
     }
 };
 
-// A settings file as this program run sees it: its lines, parsed once, with an index of the
-// first section of each name and of the first key of each name in it; and the values whose
-// writing the system refused, which stay in force over the file until the program ends.
+// A settings file as this program run sees it: its text, the places of its lines and of the
+// first section of each name; and the values whose writing the system refused, which stay in
+// force over the file until the program ends. Keys are looked up in their section's lines,
+// which keeps a large file at about its own size in memory.
 class CSettingsFile {
 public:
-    // Brings the lines up to the file when it changed since it was last read or written.
+    // Brings the text up to the file when it changed since it was last read or written.
     void Refresh(const std::string& sPath) {
         const SFileStamp oStamp = SFileStamp::Of(sPath);
         if (m_bLoaded && oStamp == m_oStamp) return;
         std::string sContent;
-        m_vRaw.clear();
-        if (oStamp.bExists && sys::ReadWholeFile(sPath, sContent)) m_vRaw = SplitLines(sContent);
-        sContent.clear();
-        sContent.shrink_to_fit();
+        if (!oStamp.bExists || !sys::ReadWholeFile(sPath, sContent)) sContent.clear();
         m_oStamp = oStamp;
         m_bLoaded = true;
-        Reparse();
+        Take(std::move(sContent));
         for (const SRefused& o : m_vRefused) Set(o.sSection, o.sIdent, o.sValue);
     }
 
     bool Find(const AnsiString& sSection, const AnsiString& sIdent, AnsiString& sValue) const {
-        const long lKey = FindKey(sSection, sIdent);
-        if (lKey < 0) return false;
-        sValue = m_vParsed[static_cast<size_t>(lKey)].sValue;
+        SLine oKey;
+        if (FindKey(sSection, sIdent, &oKey) < 0) return false;
+        sValue.assign(oKey.svValue);
         return true;
     }
 
     void Set(const AnsiString& sSection, const AnsiString& sIdent, const AnsiString& sText) {
-        const auto itSection = m_mSections.find(UpperCase(TrimBlanks(sSection)));
+        const auto itSection = m_mSections.find(UpperName(TrimBlanks(sSection)));
+        std::vector<std::string> vInsert;
+        size_t uAt, uReplace = 0;  // the lines from uAt on that the new ones replace
         if (itSection == m_mSections.end()) {
             // A new section goes to the end, after an empty line.
-            if (!m_vRaw.empty() && !TrimBlanks(m_vRaw.back()).empty()) m_vRaw.push_back("");
-            m_vRaw.push_back("[" + sSection + "]");
-            m_vRaw.push_back(sIdent + "=" + sText);
-            Reparse();
-            return;
+            uAt = LineCount();
+            if (uAt > 0 && !TrimBlanks(Line(uAt - 1)).empty()) vInsert.push_back("");
+            vInsert.push_back("[" + sSection + "]");
+        } else {
+            SLine oKey;
+            const long lKey = FindKey(sSection, sIdent, &oKey);
+            if (lKey >= 0) {
+                uAt = static_cast<size_t>(lKey);
+                uReplace = 1;
+                vInsert.push_back(std::string(oKey.svName) + "=" + sText);
+                Splice(uAt, uReplace, vInsert);
+                return;
+            }
+            // A new key follows the section's last non-empty line.
+            uAt = itSection->second.uEnd;
+            while (uAt - 1 > itSection->second.uBegin && TrimBlanks(Line(uAt - 1)).empty()) --uAt;
         }
-        const long lKey = FindKey(sSection, sIdent);
-        if (lKey >= 0) {
-            SLine& oKey = m_vParsed[static_cast<size_t>(lKey)];
-            m_vRaw[static_cast<size_t>(lKey)] = oKey.sName + "=" + sText;
-            oKey = ParseLine(m_vRaw[static_cast<size_t>(lKey)]);
-            return;
-        }
-        // A new key follows the section's last non-empty line.
-        const SSection& oSection = itSection->second;
-        long lAt = oSection.lEnd;
-        while (lAt - 1 > oSection.lBegin && TrimBlanks(m_vRaw[static_cast<size_t>(lAt - 1)]).empty()) --lAt;
-        m_vRaw.insert(m_vRaw.begin() + lAt, sIdent + "=" + sText);
-        Reparse();
+        vInsert.push_back(sIdent + "=" + sText);
+        Splice(uAt, uReplace, vInsert);
     }
 
+    // The lines as the file keeps them, each ended by CR LF.
     std::string Content() const {
-        size_t uLength = 0;
-        for (const AnsiString& sLine : m_vRaw) uLength += sLine.size() + 2;
         std::string sOut;
-        sOut.reserve(uLength);
-        for (const AnsiString& sLine : m_vRaw) {
-            sOut += sLine;
+        sOut.reserve(m_sText.size() + LineCount());
+        for (size_t i = 0; i < LineCount(); ++i) {
+            sOut += Line(i);
             sOut += "\r\n";
         }
         return sOut;
     }
 
     // After a save: the file holds everything, the refused values included.
-    void Saved(const std::string& sPath) {
+    void Saved(const std::string& sPath, std::string&& sContent) {
         m_oStamp = SFileStamp::Of(sPath);
         m_vRefused.clear();
+        Take(std::move(sContent));
     }
 
     void Refused(const AnsiString& sSection, const AnsiString& sIdent, const AnsiString& sText) {
         for (SRefused& o : m_vRefused) {
-            if (SameText(TrimBlanks(o.sSection), TrimBlanks(sSection)) && SameText(TrimBlanks(o.sIdent), TrimBlanks(sIdent))) {
+            if (SameName(TrimBlanks(o.sSection), TrimBlanks(sSection)) && SameName(TrimBlanks(o.sIdent), TrimBlanks(sIdent))) {
                 o.sValue = sText;
                 return;
             }
@@ -186,46 +188,82 @@ public:
 
 private:
     struct SSection {
-        long lBegin;  // the section line
-        long lEnd;    // the next section line, or the number of lines
-        std::unordered_map<std::string, long> mKeys;  // upper-case name -> first key line
+        size_t uBegin;  // the section line
+        size_t uEnd;    // the next section line, or the number of lines
     };
     struct SRefused {
         AnsiString sSection, sIdent, sValue;
     };
 
-    long FindKey(const AnsiString& sSection, const AnsiString& sIdent) const {
-        const auto itSection = m_mSections.find(UpperCase(TrimBlanks(sSection)));
-        if (itSection == m_mSections.end()) return -1;
-        const auto itKey = itSection->second.mKeys.find(UpperCase(TrimBlanks(sIdent)));
-        return itKey == itSection->second.mKeys.end() ? -1 : itKey->second;
+    size_t LineCount() const { return m_vuLineStart.size(); }
+
+    // Line i without its line end (LF, or CR LF).
+    std::string_view Line(size_t i) const {
+        const size_t uStart = m_vuLineStart[i];
+        size_t uEnd = i + 1 < LineCount() ? m_vuLineStart[i + 1] - 1 : m_sText.find('\n', uStart);
+        if (uEnd == std::string::npos) uEnd = m_sText.size();
+        std::string_view sv(m_sText.data() + uStart, uEnd - uStart);
+        if (!sv.empty() && sv.back() == '\r') sv.remove_suffix(1);
+        return sv;
     }
 
-    // Only the first section of a name counts, and in it the first key of a name.
-    void Reparse() {
-        m_vParsed.clear();
-        m_vParsed.reserve(m_vRaw.size());
-        m_mSections.clear();
-        SSection* pCurrent = nullptr;
-        const long n = static_cast<long>(m_vRaw.size());
-        for (long i = 0; i < n; ++i) {
-            m_vParsed.push_back(ParseLine(m_vRaw[static_cast<size_t>(i)]));
-            const SLine& oLine = m_vParsed.back();
-            if (oLine.eKind == SLine::Section) {
-                if (pCurrent != nullptr) pCurrent->lEnd = i;
-                const auto oInserted = m_mSections.emplace(UpperCase(oLine.sName), SSection{i, n, {}});
-                pCurrent = oInserted.second ? &oInserted.first->second : nullptr;
-            } else if (oLine.eKind == SLine::Key && pCurrent != nullptr) {
-                pCurrent->mKeys.emplace(UpperCase(oLine.sName), i);
+    long FindKey(const AnsiString& sSection, const AnsiString& sIdent, SLine* pFound) const {
+        const auto itSection = m_mSections.find(UpperName(TrimBlanks(sSection)));
+        if (itSection == m_mSections.end()) return -1;
+        const std::string_view svWanted = TrimBlanks(sIdent);
+        for (size_t i = itSection->second.uBegin + 1; i < itSection->second.uEnd; ++i) {
+            const SLine oLine = ParseLine(Line(i));
+            if (oLine.eKind == SLine::Key && SameName(oLine.svName, svWanted)) {
+                *pFound = oLine;
+                return static_cast<long>(i);
             }
         }
-        if (pCurrent != nullptr) pCurrent->lEnd = n;
+        return -1;
+    }
+
+    // Replaces uCount lines from uAt on with the given ones.
+    void Splice(size_t uAt, size_t uCount, const std::vector<std::string>& vLines) {
+        std::string sText;
+        sText.reserve(m_sText.size() + 64);
+        for (size_t i = 0; i < uAt; ++i) (sText += Line(i)) += "\r\n";
+        for (const std::string& s : vLines) (sText += s) += "\r\n";
+        for (size_t i = uAt + uCount; i < LineCount(); ++i) (sText += Line(i)) += "\r\n";
+        Take(std::move(sText));
+    }
+
+    // Takes a text as the file's: finds its lines and the first section of each name.
+    void Take(std::string&& sText) {
+        m_sText = std::move(sText);
+        m_vuLineStart.clear();
+        for (size_t uStart = 0; uStart < m_sText.size();) {
+            m_vuLineStart.push_back(uStart);
+            const size_t uEnd = m_sText.find('\n', uStart);
+            if (uEnd == std::string::npos) break;
+            uStart = uEnd + 1;
+        }
+        m_vuLineStart.shrink_to_fit();
+        m_mSections.clear();
+        SSection* pCurrent = nullptr;
+        const size_t n = LineCount();
+        for (size_t i = 0; i < n; ++i) {
+            const std::string_view svLine = Line(i);
+            // Only a line that starts with "[" after blanks can open a section.
+            size_t j = 0;
+            while (j < svLine.size() && IsBlank(svLine[j])) ++j;
+            if (j == svLine.size() || svLine[j] != '[') continue;
+            const SLine oLine = ParseLine(svLine);
+            if (oLine.eKind != SLine::Section) continue;
+            if (pCurrent != nullptr) pCurrent->uEnd = i;
+            const auto oInserted = m_mSections.emplace(UpperName(oLine.svName), SSection{i, n});
+            pCurrent = oInserted.second ? &oInserted.first->second : nullptr;
+        }
+        if (pCurrent != nullptr) pCurrent->uEnd = n;
     }
 
     bool m_bLoaded = false;
     SFileStamp m_oStamp;
-    std::vector<AnsiString> m_vRaw;
-    std::vector<SLine> m_vParsed;
+    std::string m_sText;
+    std::vector<size_t> m_vuLineStart;
     std::unordered_map<std::string, SSection> m_mSections;
     std::vector<SRefused> m_vRefused;
 };
@@ -280,8 +318,9 @@ void TIniFile::WriteString(const AnsiString& sSection, const AnsiString& sIdent,
         oFile.Refresh(m_sFileName);
         oFile.Set(sSection, sIdent, sText);
         int iError = 0;
-        if (sys::WriteWholeFile(m_sFileName, oFile.Content(), &iError)) {
-            oFile.Saved(m_sFileName);
+        std::string sContent = oFile.Content();
+        if (sys::WriteWholeFile(m_sFileName, sContent, &iError)) {
+            oFile.Saved(m_sFileName, std::move(sContent));
         } else {
             // The value stays in force for this program run; the observer hears of it once.
             oFile.Refused(sSection, sIdent, sText);
