@@ -7,6 +7,8 @@
 // FormMainTable.cpp (table and line-list commands), and one file per further area.
 #pragma once
 
+#include <vector>
+
 #include "analysis/CalibrationClass.h"
 #include "analysis/MatrixClass.h"
 #include "analysis/OrbitalElementsClass.h"
@@ -330,6 +332,9 @@ private:
 
     // Spectrum area (FormMainSpectra.cpp).
     void RedrawActiveSpectrum();
+    // The spectrum's samples into two arrays that always have an address, also for a spectrum
+    // without samples; the number of samples.
+    static long CopySamples(const CSpectrum* pSpectrum, std::vector<double>& afX, std::vector<double>& afY);
     void SetSpectrumKind(bool bReference, bool bEmission);
     void UpdateSpectrumKindControls();
     // The picture of the chart on the shown page of pgcGraph; nullptr for none.
