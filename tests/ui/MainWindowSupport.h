@@ -35,6 +35,7 @@ struct TfrmMainProbe {
     }
     static CSpectrum* CCFunction(TfrmMain* f) { return f->m_pCCFunction; }
     static void UpdateControlStates(TfrmMain* f) { f->UpdateControlStates(); }
+    static void UpdateMatrixGrid(TfrmMain* f) { f->UpdateMatrixGrid(); }
     static void ShowObservationTime(TfrmMain* f) { f->ShowObservationTime(); }
     static void ShowObjectCoordinates(TfrmMain* f) { f->ShowObjectCoordinates(); }
     static void ShowSelectedLineInfo(TfrmMain* f) { f->ShowSelectedLineInfo(); }

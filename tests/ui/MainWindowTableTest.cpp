@@ -480,6 +480,7 @@ TEST_F(MainWindowTable, ARowWithoutIdentifiedLinesShowsNoFormerVelocityAndGivesT
     EXPECT_EQ(f->stgMatrix->Cells(0, 2), "14. 3.2006 21:05");
     for (int r = 0; r < 3; ++r) EXPECT_EQ(f->stgMatrix->Cells(1, r), "") << r;
     EXPECT_EQ(f->OrbitalElements().GetDataArray().GetArraySize(), 0) << "no velocity, no point to fit";
+    EXPECT_FALSE(f->mniCalculateElements->Enabled()) << "nothing the fit could act on";
 
     // Beside a measured row, only the measured one goes to the orbit fit.
     OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 15, 21, 5));
@@ -489,6 +490,12 @@ TEST_F(MainWindowTable, ARowWithoutIdentifiedLinesShowsNoFormerVelocityAndGivesT
     ASSERT_EQ(oData.GetArraySize(), 1);
     EXPECT_EQ(oData.GetX(0), TfrmMainProbe::Matrix(f).GetJulianDate(1));
     EXPECT_NE(oData.GetY(0), 0.0);
+    EXPECT_TRUE(f->mniCalculateElements->Enabled());
+    // Deleting the measured row leaves the fit without a point again.
+    f->stgMatrix->SetRow(3);
+    user::Choose(f->mniClearSingleRow);
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_FALSE(f->mniCalculateElements->Enabled());
 }
 
 }  // namespace
