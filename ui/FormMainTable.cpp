@@ -352,7 +352,9 @@ void TfrmMain::mniDumpMatrixClick(TObject*)
 
 void TfrmMain::mniExportResultsClick(TObject*)
 {
-    if (!EnsureCoordinates()) return;
+    // The results only average the table's velocities: the export follows whatever the
+    // observer answered about the coordinates.
+    EnsureCoordinates();
     const double fThreshold = TIniFile(GetIniFileName()).ReadFloat("Settings", "TimeThreshold", 0.2);
     dlgExportMatrix->SetInitialDir(ReadIniString("Paths", "ExportPath"));
     dlgExportMatrix->SetTitle("Export matrix");

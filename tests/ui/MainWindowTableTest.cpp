@@ -352,7 +352,7 @@ TEST_F(MainWindowTable, ThePeriodSearchAndTheResidualGridFollowEveryChangeOfTheT
     EXPECT_EQ(f->stgResiduals->Cells(0, 11), "11");
 }
 
-TEST_F(MainWindowTable, DumpAndExportWriteTheirFilesAndTheExportNeedsTheTargetsCoordinates)
+TEST_F(MainWindowTable, DumpAndExportWriteTheirFilesAlsoWithTheTargetsCoordinatesDeclined)
 {
     ProvideLineLists();
     TfrmMain* f = Open();
@@ -372,17 +372,30 @@ TEST_F(MainWindowTable, DumpAndExportWriteTheirFilesAndTheExportNeedsTheTargetsC
     EXPECT_EQ(Ini().ReadString("Paths", "ExportPath", ""), sExport);
     EXPECT_EQ(m_vDialogs.back().sTitle, "Export matrix");
 
-    // A project without target coordinates: declining the question exports nothing.
+    // A project without target coordinates: the results average the table's velocities
+    // only, so the export follows the question whatever its answer.
     CMatrix oOther;
     oOther.AddMeasurement(TfrmMainProbe::ActiveSpectrum(f));
     ASSERT_TRUE(oOther.SaveMatrix((m_sFolder + "/bare.mtx").c_str()));
     m_qsFiles = {AnsiString(m_sFolder + "/bare.mtx")};
     user::Choose(f->mniLoadMatrix);
     ASSERT_FALSE(TfrmMainProbe::Matrix(f).AreObjectCoordinatesSet());
-    m_vDialogs.clear();
-    m_qiAnswers = {IDCANCEL};
-    user::Choose(f->mniExportResults);
-    EXPECT_TRUE(m_vDialogs.empty()) << "no file dialog";
+    m_qiAnswers = {IDCANCEL, IDOK};
+    m_qbCoordinatesOK = {false};
+    for (const char* pcWay : {"question-cancelled", "dialog-cancelled"}) {
+        SCOPED_TRACE(pcWay);
+        const std::string sBare = m_sFolder + "/" + pcWay + ".txt";
+        m_vDialogs.clear();
+        m_vMessages.clear();
+        m_qsFiles = {AnsiString(sBare)};
+        user::Choose(f->mniExportResults);
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sCaption, "No object coordinates specified!");
+        ASSERT_EQ(m_vDialogs.size(), 1u);
+        EXPECT_EQ(m_vDialogs[0].sTitle, "Export matrix");
+        EXPECT_FALSE(ReadFile(sBare).empty());
+        EXPECT_EQ(Ini().ReadString("Paths", "ExportPath", ""), sBare);
+    }
 }
 
 TEST_F(MainWindowTable, ANewLinesFileOnASavedTableAsksNothingAndEmptiesTheTable)
