@@ -354,6 +354,9 @@ private:
     // Asks for missing target coordinates and takes missing observer coordinates from the
     // INI file; false when the target's coordinates are still not set.
     bool EnsureCoordinates();
+    // EnsureCoordinates for a command that adds a row: without the target's coordinates it
+    // tells the observer that nothing was added, and gives false.
+    bool EnsureCoordinatesForRow();
     // Offers to save an unsaved table. False when the observer chose to save and the save
     // was cancelled or failed: the caller then keeps the table.
     bool AskToSaveMatrix();

@@ -148,8 +148,7 @@ void TfrmMain::btnAddMeasurementClick(TObject*)
         mniTimeStampClick(this);
         if (m_pActiveSpectrum == nullptr || !m_pActiveSpectrum->GetObservationTime(fJulianDate)) return;
     }
-    // A velocity corrected for coordinates that were never given would be wrong.
-    if (!EnsureCoordinates()) return;
+    if (!EnsureCoordinatesForRow()) return;
     m_oMatrix.AddMeasurement(m_pActiveSpectrum);
     UpdateControlStates();
     UpdateMatrixGrid();
@@ -175,6 +174,17 @@ bool TfrmMain::EnsureCoordinates()
         m_oMatrix.SetGeographicCoordinates(fLongDeg, fLongMin, fLatDeg, fLatMin);
     }
     return true;
+}
+
+bool TfrmMain::EnsureCoordinatesForRow()
+{
+    if (EnsureCoordinates()) return true;
+    // A velocity corrected for coordinates that were never given would be wrong; the
+    // observer learns why the command added nothing.
+    Application->MessageBox("The object coordinates of the target are not set, so nothing was added to the table "
+                            "of radial velocities.",
+                            "Warning!", MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void TfrmMain::mniRemoveEvaluationClick(TObject*)

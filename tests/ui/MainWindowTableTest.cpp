@@ -185,22 +185,31 @@ TEST_F(MainWindowTable, WithoutATimeOrWithTheCoordinatesDeclinedNothingIsAdded)
     EXPECT_EQ(m_vMessages[0].iFlags, MB_OKCANCEL | MB_ICONEXCLAMATION);
     EXPECT_EQ(Rows(), 0) << "no time after the time dialog either";
 
-    // With a time: the coordinates question cancelled, then the dialog cancelled: the table
-    // stays empty and saved; then the dialog's OK adds the row with the INI's observer place.
+    // With a time: the coordinates question cancelled, then the dialog cancelled: each time
+    // the observer is told that nothing was added, and the table stays empty and saved; then
+    // the dialog's OK adds the row with the INI's observer place.
     TfrmMainProbe::ActiveSpectrum(f)->SetObservationTime(JulianDate(2006, 3, 14, 21, 5));
     Ini().WriteFloat("GeographicCoordinates", "LongDeg", 13.0);
-    m_vMessages.clear();
-    m_qiAnswers = {IDCANCEL, IDOK, IDOK};
+    m_qiAnswers = {IDCANCEL, IDOK, IDOK, IDOK, IDOK};
     m_qbCoordinatesOK = {false, true};
-    user::Click(f->btnAddMeasurement);
-    ASSERT_EQ(m_vMessages.size(), 1u);
-    EXPECT_EQ(m_vMessages[0].sText, "Please specify object coordinates before evaluating!");
-    EXPECT_EQ(m_vMessages[0].sCaption, "No object coordinates specified!");
-    user::Click(f->btnAddMeasurement);
-    EXPECT_EQ(Rows(), 0);
+    for (const char* pcWay : {"question cancelled", "dialog cancelled"}) {
+        SCOPED_TRACE(pcWay);
+        m_vMessages.clear();
+        user::Click(f->btnAddMeasurement);
+        ASSERT_EQ(m_vMessages.size(), 2u);
+        EXPECT_EQ(m_vMessages[0].sText, "Please specify object coordinates before evaluating!");
+        EXPECT_EQ(m_vMessages[0].sCaption, "No object coordinates specified!");
+        EXPECT_EQ(m_vMessages[1].sCaption, "Warning!");
+        EXPECT_EQ(m_vMessages[1].iFlags, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_NE(m_vMessages[1].sText.find("coordinates"), AnsiString::npos) << m_vMessages[1].sText;
+        EXPECT_NE(m_vMessages[1].sText.find("nothing was added"), AnsiString::npos) << m_vMessages[1].sText;
+        EXPECT_EQ(Rows(), 0);
+    }
     EXPECT_TRUE(TfrmMainProbe::Matrix(f).IsSaved());
     EXPECT_FALSE(TfrmMainProbe::Matrix(f).AreGeographicCoordinatesSet());
+    m_vMessages.clear();
     user::Click(f->btnAddMeasurement);
+    EXPECT_EQ(m_vMessages.size(), 1u) << "the question only";
     EXPECT_EQ(Rows(), 1);
     EXPECT_TRUE(TfrmMainProbe::Matrix(f).AreGeographicCoordinatesSet());
     CRadialVelocity oExpected;
