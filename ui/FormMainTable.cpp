@@ -253,7 +253,8 @@ void TfrmMain::mniRemoveFromMatrixClick(TObject*)
         m_pActiveSpectrum = nullptr;
         UpdateControlStates();
     } else {
-        m_pActiveSpectrum = nullptr;  // the view of an unloaded spectrum is not saved
+        // A spectrum that stays loaded keeps its zoom and scroll: activating the first entry
+        // stores its view; an unloaded one was cleared above and stores none.
         lsbSpectra->SetItemIndex(0);
         lsbSpectra->SetSelected(0, true);
         lsbSpectraClick(lsbSpectra);

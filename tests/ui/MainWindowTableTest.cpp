@@ -88,6 +88,20 @@ protected:
         oMatrix.SetGeographicCoordinates(9.0, 0.0, 52.0, 0.0);
     }
 
+    // a.txt, b.txt and c.txt of three days, with the coordinates set, each added to the table
+    // but c.txt only when bAddLast; c.txt is the active spectrum.
+    CSpectrum* MeasureThreeDays(bool bAddLast)
+    {
+        SetCoordinates();
+        OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+        user::Choose(frmMain->mniAddToMatrix);
+        OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 15, 21, 5));
+        user::Choose(frmMain->mniAddToMatrix);
+        CSpectrum* pLast = OpenIdentifiedSpectrum("c.txt", JulianDate(2006, 3, 16, 21, 5));
+        if (bAddLast) user::Choose(frmMain->mniAddToMatrix);
+        return pLast;
+    }
+
     long Rows() const
     {
         long lRows = 0, lColumns = 0;
@@ -430,12 +444,7 @@ TEST_F(MainWindowTable, RemovingTheActiveSpectrumFromTheTableUnloadsTheSelectedS
 {
     ProvideLineLists();
     TfrmMain* f = Open();
-    SetCoordinates();
-    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
-    user::Choose(f->mniAddToMatrix);
-    OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 15, 21, 5));
-    user::Choose(f->mniAddToMatrix);
-    OpenIdentifiedSpectrum("c.txt", JulianDate(2006, 3, 16, 21, 5));
+    MeasureThreeDays(false);
     CSpectrum* pB = TfrmMainProbe::Spectrum(f, 1);
     f->lsbSpectra->SetItemIndex(1);
     f->lsbSpectra->SetSelected(1, true);
@@ -447,6 +456,40 @@ TEST_F(MainWindowTable, RemovingTheActiveSpectrumFromTheTableUnloadsTheSelectedS
     ASSERT_EQ(f->lsbSpectra->Items()->Count(), 1);
     EXPECT_EQ(f->lsbSpectra->Items()->Strings(0), "a.txt");
     EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f), TfrmMainProbe::Spectrum(f, 0));
+}
+
+// The active spectrum whose row goes but which is not selected stays loaded: it keeps the
+// zoom and scroll it had, to find again when it is activated.
+TEST_F(MainWindowTable, RemovingFromTheTableKeepsTheViewOfAnActiveSpectrumThatStaysLoaded)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    CSpectrum* pC = MeasureThreeDays(true);
+    ASSERT_EQ(Rows(), 3);
+    user::Click(f->btnZoomIn);
+    user::Click(f->btnZoomIn);
+    user::Scroll(f->scbClipping, 300);
+    long lStart = 0, lWidth = 0;
+    pC->GetRange(lStart, lWidth);
+    const int iPosition = f->scbClipping->Position();
+    ASSERT_LT(lWidth, pC->GetNumberValues());
+
+    f->lsbSpectra->SetSelected(1, true);  // b, while c stays active
+    f->popSpectra->Popup(0, 0);
+    ASSERT_TRUE(f->mniRemoveFromMatrix->Visible());
+    user::Choose(f->mniRemoveFromMatrix);
+    EXPECT_EQ(Rows(), 2);
+    ASSERT_EQ(f->lsbSpectra->Items()->Count(), 2);
+    EXPECT_EQ(f->lsbSpectra->Items()->Strings(1), "c.txt");
+    EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f), TfrmMainProbe::Spectrum(f, 0));
+
+    user::ClickItem(f->lsbSpectra, 1);
+    ASSERT_EQ(TfrmMainProbe::ActiveSpectrum(f), pC);
+    long lStartNow = 0, lWidthNow = 0;
+    pC->GetRange(lStartNow, lWidthNow);
+    EXPECT_EQ(lStartNow, lStart);
+    EXPECT_EQ(lWidthNow, lWidth);
+    EXPECT_EQ(f->scbClipping->Position(), iPosition);
 }
 
 TEST_F(MainWindowTable, TheObserverCoordinatesCommandTakesThePlaceFromTheSettingsFile)
