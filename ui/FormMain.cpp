@@ -763,10 +763,9 @@ void TfrmMain::UpdateControlStates()
     const long lDataPoints = m_oOrbitalElements.CopyDataArray(oData).GetArraySize();
     mniPDM->SetEnabled(lDataPoints > 10);
 
-    // A closed project leaves the fit configured but without data: nothing to fit then.
-    long lRows = 0, lColumns = 0;
-    m_oMatrix.GetDimension(lRows, lColumns);
-    mniCalculateElements->SetEnabled(lRows >= 1 || (m_oOrbitalElements.GetNumberParameters() > 0 && lDataPoints > 0));
+    // The fit needs a data point: rows without a cell give none, and a closed project leaves
+    // the fit configured but without data.
+    mniCalculateElements->SetEnabled(lDataPoints > 0);
 
     UpdateResidualsGrid();
     UpdateSpectrumKindControls();

@@ -7,6 +7,8 @@
 // FormMainTable.cpp (table and line-list commands), and one file per further area.
 #pragma once
 
+#include <vector>
+
 #include "analysis/CalibrationClass.h"
 #include "analysis/MatrixClass.h"
 #include "analysis/OrbitalElementsClass.h"
@@ -330,6 +332,9 @@ private:
 
     // Spectrum area (FormMainSpectra.cpp).
     void RedrawActiveSpectrum();
+    // The spectrum's samples into two arrays that always have an address, also for a spectrum
+    // without samples; the number of samples.
+    static long CopySamples(const CSpectrum* pSpectrum, std::vector<double>& afX, std::vector<double>& afY);
     void SetSpectrumKind(bool bReference, bool bEmission);
     void UpdateSpectrumKindControls();
     // The picture of the chart on the shown page of pgcGraph; nullptr for none.
@@ -349,6 +354,9 @@ private:
     // Asks for missing target coordinates and takes missing observer coordinates from the
     // INI file; false when the target's coordinates are still not set.
     bool EnsureCoordinates();
+    // EnsureCoordinates for a command that adds a row: without the target's coordinates it
+    // tells the observer that nothing was added, and gives false.
+    bool EnsureCoordinatesForRow();
     // Offers to save an unsaved table. False when the observer chose to save and the save
     // was cancelled or failed: the caller then keeps the table.
     bool AskToSaveMatrix();

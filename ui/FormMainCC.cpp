@@ -93,9 +93,7 @@ void TfrmMain::mniRunCCClick(TObject*)
         if (!m_pActiveSpectrum->GetObservationTime(fJulianDate)) return;
     }
 
-    // A velocity corrected for target coordinates that were never given would be wrong, so
-    // such a run adds no row.
-    if (!EnsureCoordinates()) return;
+    if (!EnsureCoordinatesForRow()) return;
 
     if (!g_oCrossCorrelation.AreParametersSet()) {
         Application->MessageBox("Please specify CC parameters first before running cross correlation.", "Error!",

@@ -334,10 +334,9 @@ void TfrmMain::mniSaveSpectrumClick(TObject*)
     if (!dlgSaveSpectrum->Execute()) return;
     const AnsiString sFileName = dlgSaveSpectrum->FileName();
 
-    const long lCount = m_pActiveSpectrum->GetNumberValues();
-    std::vector<double> afX(static_cast<size_t>(lCount > 0 ? lCount : 0));
-    std::vector<double> afY(afX.size());
-    m_pActiveSpectrum->GetValues(lCount, afX.data(), afY.data());
+    // A spectrum without samples gives an empty file: the copy of what it holds.
+    std::vector<double> afX, afY;
+    const long lCount = CopySamples(m_pActiveSpectrum, afX, afY);
     CCSVFile oWriter;
     if (oWriter.WriteColumns(sFileName.c_str(), lCount, ";", {afX.data(), afY.data()}) != 0) {
         // The observer must not believe the spectrum exported; the folder is not remembered.

@@ -47,16 +47,23 @@ void TfrmMain::DrawSpectrum(CSpectrum* pSpectrum, TImage* pImage, bool bOwnGraph
     if (bReload) {
         CSpectrum* pGraph = bOwnGraph ? pSpectrum : m_pActiveSpectrum;
         if (pGraph != nullptr) {
-            const long lCount = pSpectrum->GetNumberValues();
-            // Room for one value at least: an import of no rows (a file that cannot be read, or
-            // every line skipped) still hands arrays to copy from.
-            std::vector<double> afX(static_cast<size_t>(std::max(lCount, 1L)));
-            std::vector<double> afY(afX.size());
-            pSpectrum->GetValues(lCount, afX.data(), afY.data());
+            std::vector<double> afX, afY;
+            const long lCount = CopySamples(pSpectrum, afX, afY);
             pGraph->SetGraphValues(lCount, afX.data(), afY.data());
         }
     }
     pSpectrum->Plot(iHeight, iWidth);
+}
+
+long TfrmMain::CopySamples(const CSpectrum* pSpectrum, std::vector<double>& afX, std::vector<double>& afY)
+{
+    // Room for one value at least: an import of no rows (a file that cannot be read, or every
+    // line skipped) still hands arrays to copy from.
+    const long lCount = pSpectrum->GetNumberValues();
+    afX.assign(static_cast<size_t>(std::max(lCount, 1L)), 0.0);
+    afY.assign(afX.size(), 0.0);
+    pSpectrum->GetValues(lCount, afX.data(), afY.data());
+    return lCount;
 }
 
 void TfrmMain::RedrawActiveSpectrum()

@@ -148,8 +148,7 @@ void TfrmMain::btnAddMeasurementClick(TObject*)
         mniTimeStampClick(this);
         if (m_pActiveSpectrum == nullptr || !m_pActiveSpectrum->GetObservationTime(fJulianDate)) return;
     }
-    // A velocity corrected for coordinates that were never given would be wrong.
-    if (!EnsureCoordinates()) return;
+    if (!EnsureCoordinatesForRow()) return;
     m_oMatrix.AddMeasurement(m_pActiveSpectrum);
     UpdateControlStates();
     UpdateMatrixGrid();
@@ -175,6 +174,17 @@ bool TfrmMain::EnsureCoordinates()
         m_oMatrix.SetGeographicCoordinates(fLongDeg, fLongMin, fLatDeg, fLatMin);
     }
     return true;
+}
+
+bool TfrmMain::EnsureCoordinatesForRow()
+{
+    if (EnsureCoordinates()) return true;
+    // A velocity corrected for coordinates that were never given would be wrong; the
+    // observer learns why the command added nothing.
+    Application->MessageBox("The object coordinates of the target are not set, so nothing was added to the table "
+                            "of radial velocities.",
+                            "Warning!", MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void TfrmMain::mniRemoveEvaluationClick(TObject*)
@@ -243,7 +253,8 @@ void TfrmMain::mniRemoveFromMatrixClick(TObject*)
         m_pActiveSpectrum = nullptr;
         UpdateControlStates();
     } else {
-        m_pActiveSpectrum = nullptr;  // the view of an unloaded spectrum is not saved
+        // A spectrum that stays loaded keeps its zoom and scroll: activating the first entry
+        // stores its view; an unloaded one was cleared above and stores none.
         lsbSpectra->SetItemIndex(0);
         lsbSpectra->SetSelected(0, true);
         lsbSpectraClick(lsbSpectra);
@@ -352,7 +363,9 @@ void TfrmMain::mniDumpMatrixClick(TObject*)
 
 void TfrmMain::mniExportResultsClick(TObject*)
 {
-    if (!EnsureCoordinates()) return;
+    // The results only average the table's velocities: the export follows whatever the
+    // observer answered about the coordinates.
+    EnsureCoordinates();
     const double fThreshold = TIniFile(GetIniFileName()).ReadFloat("Settings", "TimeThreshold", 0.2);
     dlgExportMatrix->SetInitialDir(ReadIniString("Paths", "ExportPath"));
     dlgExportMatrix->SetTitle("Export matrix");

@@ -8,6 +8,7 @@
 #include "analysis/CrossCorrelationClass.h"
 #include "tests/ui/MainWindowSupport.h"
 #include "ui/FormCC.h"
+#include "ui/FormObjectCoordinates.h"
 #include "ui/FormTimeStamp.h"
 
 namespace {
@@ -36,6 +37,8 @@ protected:
         frmCC = nullptr;
         delete frmTimeStamp;
         frmTimeStamp = nullptr;
+        delete frmObjectCoordinates;
+        frmObjectCoordinates = nullptr;
     }
 
     // Template lines at rest; the star's shifted by fVelocity km/s.
@@ -282,15 +285,28 @@ TEST_F(MainWindowCCTest, RunWithoutTimeTakesTheTimeDialogsDateOrEndsWhenItIsCanc
     }
 }
 
-TEST_F(MainWindowCCTest, RunWithoutTargetCoordinatesAddsNoRow)
+// The question cancelled, or OK and the coordinates dialog closed without coordinates: the
+// observer is told that the run added nothing.
+TEST_F(MainWindowCCTest, RunWithoutTargetCoordinatesAddsNoRowAndSaysWhy)
 {
+    frmObjectCoordinates = new TfrmObjectCoordinates(nullptr);
     LoadTemplate();
     LoadStar(0.0);
     GoodParameters();
-    m_qiAnswers.push_back(IDCANCEL);  // the coordinates question, where the table area asks it
-    user::Choose(frmMain->mniRunCC);
-    EXPECT_EQ(Rows(), 0);
-    EXPECT_EQ(TfrmMainProbe::CCFunction(frmMain), nullptr);
+    m_qiAnswers = {IDCANCEL, IDOK};  // the coordinates question, where the table area asks it
+    for (const char* pcWay : {"question cancelled", "dialog closed"}) {
+        SCOPED_TRACE(pcWay);
+        m_vMessages.clear();
+        user::Choose(frmMain->mniRunCC);
+        ASSERT_EQ(m_vMessages.size(), 2u);
+        EXPECT_EQ(m_vMessages[0].sCaption, AnsiString("No object coordinates specified!"));
+        EXPECT_EQ(m_vMessages[1].sCaption, AnsiString("Warning!"));
+        EXPECT_NE(m_vMessages[1].sText.find("nothing was added"), AnsiString::npos) << m_vMessages[1].sText;
+        EXPECT_EQ(Rows(), 0);
+        EXPECT_EQ(TfrmMainProbe::CCFunction(frmMain), nullptr);
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+    EXPECT_EQ(m_vsModal.back(), frmObjectCoordinates->Caption());
 }
 
 // Parameters a run refuses: the observer is told what is wrong; results and table stay.

@@ -2,31 +2,10 @@
 // the plot, the view each spectrum keeps, removal, the spectrum kind, zoom and scroll, the
 // fixed y axis, printing and saving the chart.
 #include "MainWindowSupport.h"
-#include "platform/graphics/Printers.h"
-#include "platform/graphics/RecordingCanvas.h"
 
 namespace {
 
 using MainWindowSpectra = MainWindowTest;
-
-// A printer that keeps what is drawn, or one that is missing.
-class TTestPrinter : public TPrinter {
-public:
-    explicit TTestPrinter(bool bMissing) : m_bMissing(bMissing) {}
-    void BeginDoc() override
-    {
-        if (m_bMissing) throw EPrinter("There is no default printer.");
-        ++m_iDocuments;
-    }
-    void EndDoc() override {}
-    bool Printing() const override { return false; }
-    int PageWidth() override { return 4800; }
-    int PageHeight() override { return 6801; }
-    TCanvas* Canvas() override { return &m_oCanvas; }
-    TRecordingCanvas m_oCanvas;
-    int m_iDocuments = 0;
-    bool m_bMissing;
-};
 
 TEST_F(MainWindowSpectra, ASpectrumOpenedThroughTheImportDialogShowsInTheListAndOnThePlot)
 {

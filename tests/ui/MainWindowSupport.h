@@ -17,6 +17,8 @@
 
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/UserInput.h"
+#include "platform/graphics/Printers.h"
+#include "platform/graphics/RecordingCanvas.h"
 #include "tests/ui/MainWindowSeams.h"
 #include "ui/FormHelp.h"
 #include "ui/FormImportConfig.h"
@@ -33,6 +35,7 @@ struct TfrmMainProbe {
     }
     static CSpectrum* CCFunction(TfrmMain* f) { return f->m_pCCFunction; }
     static void UpdateControlStates(TfrmMain* f) { f->UpdateControlStates(); }
+    static void UpdateMatrixGrid(TfrmMain* f) { f->UpdateMatrixGrid(); }
     static void ShowObservationTime(TfrmMain* f) { f->ShowObservationTime(); }
     static void ShowObjectCoordinates(TfrmMain* f) { f->ShowObjectCoordinates(); }
     static void ShowSelectedLineInfo(TfrmMain* f) { f->ShowSelectedLineInfo(); }
@@ -45,6 +48,25 @@ struct TfrmMainProbe {
     }
     static SOrbitalElements& ElementValues(TfrmMain* f) { return f->m_oElementValues; }
     static void ShowElementValues(TfrmMain* f) { f->ShowElementValues(); }
+};
+
+// A printer that keeps what is drawn, or one that is missing.
+class TTestPrinter : public TPrinter {
+public:
+    explicit TTestPrinter(bool bMissing) : m_bMissing(bMissing) {}
+    void BeginDoc() override
+    {
+        if (m_bMissing) throw EPrinter("There is no default printer.");
+        ++m_iDocuments;
+    }
+    void EndDoc() override {}
+    bool Printing() const override { return false; }
+    int PageWidth() override { return 4800; }
+    int PageHeight() override { return 6801; }
+    TCanvas* Canvas() override { return &m_oCanvas; }
+    TRecordingCanvas m_oCanvas;
+    int m_iDocuments = 0;
+    bool m_bMissing;
 };
 
 struct SMessage {

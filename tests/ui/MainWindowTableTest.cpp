@@ -88,6 +88,20 @@ protected:
         oMatrix.SetGeographicCoordinates(9.0, 0.0, 52.0, 0.0);
     }
 
+    // a.txt, b.txt and c.txt of three days, with the coordinates set, each added to the table
+    // but c.txt only when bAddLast; c.txt is the active spectrum.
+    CSpectrum* MeasureThreeDays(bool bAddLast)
+    {
+        SetCoordinates();
+        OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+        user::Choose(frmMain->mniAddToMatrix);
+        OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 15, 21, 5));
+        user::Choose(frmMain->mniAddToMatrix);
+        CSpectrum* pLast = OpenIdentifiedSpectrum("c.txt", JulianDate(2006, 3, 16, 21, 5));
+        if (bAddLast) user::Choose(frmMain->mniAddToMatrix);
+        return pLast;
+    }
+
     long Rows() const
     {
         long lRows = 0, lColumns = 0;
@@ -185,22 +199,31 @@ TEST_F(MainWindowTable, WithoutATimeOrWithTheCoordinatesDeclinedNothingIsAdded)
     EXPECT_EQ(m_vMessages[0].iFlags, MB_OKCANCEL | MB_ICONEXCLAMATION);
     EXPECT_EQ(Rows(), 0) << "no time after the time dialog either";
 
-    // With a time: the coordinates question cancelled, then the dialog cancelled: the table
-    // stays empty and saved; then the dialog's OK adds the row with the INI's observer place.
+    // With a time: the coordinates question cancelled, then the dialog cancelled: each time
+    // the observer is told that nothing was added, and the table stays empty and saved; then
+    // the dialog's OK adds the row with the INI's observer place.
     TfrmMainProbe::ActiveSpectrum(f)->SetObservationTime(JulianDate(2006, 3, 14, 21, 5));
     Ini().WriteFloat("GeographicCoordinates", "LongDeg", 13.0);
-    m_vMessages.clear();
-    m_qiAnswers = {IDCANCEL, IDOK, IDOK};
+    m_qiAnswers = {IDCANCEL, IDOK, IDOK, IDOK, IDOK};
     m_qbCoordinatesOK = {false, true};
-    user::Click(f->btnAddMeasurement);
-    ASSERT_EQ(m_vMessages.size(), 1u);
-    EXPECT_EQ(m_vMessages[0].sText, "Please specify object coordinates before evaluating!");
-    EXPECT_EQ(m_vMessages[0].sCaption, "No object coordinates specified!");
-    user::Click(f->btnAddMeasurement);
-    EXPECT_EQ(Rows(), 0);
+    for (const char* pcWay : {"question cancelled", "dialog cancelled"}) {
+        SCOPED_TRACE(pcWay);
+        m_vMessages.clear();
+        user::Click(f->btnAddMeasurement);
+        ASSERT_EQ(m_vMessages.size(), 2u);
+        EXPECT_EQ(m_vMessages[0].sText, "Please specify object coordinates before evaluating!");
+        EXPECT_EQ(m_vMessages[0].sCaption, "No object coordinates specified!");
+        EXPECT_EQ(m_vMessages[1].sCaption, "Warning!");
+        EXPECT_EQ(m_vMessages[1].iFlags, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_NE(m_vMessages[1].sText.find("coordinates"), AnsiString::npos) << m_vMessages[1].sText;
+        EXPECT_NE(m_vMessages[1].sText.find("nothing was added"), AnsiString::npos) << m_vMessages[1].sText;
+        EXPECT_EQ(Rows(), 0);
+    }
     EXPECT_TRUE(TfrmMainProbe::Matrix(f).IsSaved());
     EXPECT_FALSE(TfrmMainProbe::Matrix(f).AreGeographicCoordinatesSet());
+    m_vMessages.clear();
     user::Click(f->btnAddMeasurement);
+    EXPECT_EQ(m_vMessages.size(), 1u) << "the question only";
     EXPECT_EQ(Rows(), 1);
     EXPECT_TRUE(TfrmMainProbe::Matrix(f).AreGeographicCoordinatesSet());
     CRadialVelocity oExpected;
@@ -352,7 +375,7 @@ TEST_F(MainWindowTable, ThePeriodSearchAndTheResidualGridFollowEveryChangeOfTheT
     EXPECT_EQ(f->stgResiduals->Cells(0, 11), "11");
 }
 
-TEST_F(MainWindowTable, DumpAndExportWriteTheirFilesAndTheExportNeedsTheTargetsCoordinates)
+TEST_F(MainWindowTable, DumpAndExportWriteTheirFilesAlsoWithTheTargetsCoordinatesDeclined)
 {
     ProvideLineLists();
     TfrmMain* f = Open();
@@ -372,17 +395,30 @@ TEST_F(MainWindowTable, DumpAndExportWriteTheirFilesAndTheExportNeedsTheTargetsC
     EXPECT_EQ(Ini().ReadString("Paths", "ExportPath", ""), sExport);
     EXPECT_EQ(m_vDialogs.back().sTitle, "Export matrix");
 
-    // A project without target coordinates: declining the question exports nothing.
+    // A project without target coordinates: the results average the table's velocities
+    // only, so the export follows the question whatever its answer.
     CMatrix oOther;
     oOther.AddMeasurement(TfrmMainProbe::ActiveSpectrum(f));
     ASSERT_TRUE(oOther.SaveMatrix((m_sFolder + "/bare.mtx").c_str()));
     m_qsFiles = {AnsiString(m_sFolder + "/bare.mtx")};
     user::Choose(f->mniLoadMatrix);
     ASSERT_FALSE(TfrmMainProbe::Matrix(f).AreObjectCoordinatesSet());
-    m_vDialogs.clear();
-    m_qiAnswers = {IDCANCEL};
-    user::Choose(f->mniExportResults);
-    EXPECT_TRUE(m_vDialogs.empty()) << "no file dialog";
+    m_qiAnswers = {IDCANCEL, IDOK};
+    m_qbCoordinatesOK = {false};
+    for (const char* pcWay : {"question-cancelled", "dialog-cancelled"}) {
+        SCOPED_TRACE(pcWay);
+        const std::string sBare = m_sFolder + "/" + pcWay + ".txt";
+        m_vDialogs.clear();
+        m_vMessages.clear();
+        m_qsFiles = {AnsiString(sBare)};
+        user::Choose(f->mniExportResults);
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sCaption, "No object coordinates specified!");
+        ASSERT_EQ(m_vDialogs.size(), 1u);
+        EXPECT_EQ(m_vDialogs[0].sTitle, "Export matrix");
+        EXPECT_FALSE(ReadFile(sBare).empty());
+        EXPECT_EQ(Ini().ReadString("Paths", "ExportPath", ""), sBare);
+    }
 }
 
 TEST_F(MainWindowTable, ANewLinesFileOnASavedTableAsksNothingAndEmptiesTheTable)
@@ -408,12 +444,7 @@ TEST_F(MainWindowTable, RemovingTheActiveSpectrumFromTheTableUnloadsTheSelectedS
 {
     ProvideLineLists();
     TfrmMain* f = Open();
-    SetCoordinates();
-    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
-    user::Choose(f->mniAddToMatrix);
-    OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 15, 21, 5));
-    user::Choose(f->mniAddToMatrix);
-    OpenIdentifiedSpectrum("c.txt", JulianDate(2006, 3, 16, 21, 5));
+    MeasureThreeDays(false);
     CSpectrum* pB = TfrmMainProbe::Spectrum(f, 1);
     f->lsbSpectra->SetItemIndex(1);
     f->lsbSpectra->SetSelected(1, true);
@@ -425,6 +456,40 @@ TEST_F(MainWindowTable, RemovingTheActiveSpectrumFromTheTableUnloadsTheSelectedS
     ASSERT_EQ(f->lsbSpectra->Items()->Count(), 1);
     EXPECT_EQ(f->lsbSpectra->Items()->Strings(0), "a.txt");
     EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f), TfrmMainProbe::Spectrum(f, 0));
+}
+
+// The active spectrum whose row goes but which is not selected stays loaded: it keeps the
+// zoom and scroll it had, to find again when it is activated.
+TEST_F(MainWindowTable, RemovingFromTheTableKeepsTheViewOfAnActiveSpectrumThatStaysLoaded)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    CSpectrum* pC = MeasureThreeDays(true);
+    ASSERT_EQ(Rows(), 3);
+    user::Click(f->btnZoomIn);
+    user::Click(f->btnZoomIn);
+    user::Scroll(f->scbClipping, 300);
+    long lStart = 0, lWidth = 0;
+    pC->GetRange(lStart, lWidth);
+    const int iPosition = f->scbClipping->Position();
+    ASSERT_LT(lWidth, pC->GetNumberValues());
+
+    f->lsbSpectra->SetSelected(1, true);  // b, while c stays active
+    f->popSpectra->Popup(0, 0);
+    ASSERT_TRUE(f->mniRemoveFromMatrix->Visible());
+    user::Choose(f->mniRemoveFromMatrix);
+    EXPECT_EQ(Rows(), 2);
+    ASSERT_EQ(f->lsbSpectra->Items()->Count(), 2);
+    EXPECT_EQ(f->lsbSpectra->Items()->Strings(1), "c.txt");
+    EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f), TfrmMainProbe::Spectrum(f, 0));
+
+    user::ClickItem(f->lsbSpectra, 1);
+    ASSERT_EQ(TfrmMainProbe::ActiveSpectrum(f), pC);
+    long lStartNow = 0, lWidthNow = 0;
+    pC->GetRange(lStartNow, lWidthNow);
+    EXPECT_EQ(lStartNow, lStart);
+    EXPECT_EQ(lWidthNow, lWidth);
+    EXPECT_EQ(f->scbClipping->Position(), iPosition);
 }
 
 TEST_F(MainWindowTable, TheObserverCoordinatesCommandTakesThePlaceFromTheSettingsFile)
@@ -480,6 +545,7 @@ TEST_F(MainWindowTable, ARowWithoutIdentifiedLinesShowsNoFormerVelocityAndGivesT
     EXPECT_EQ(f->stgMatrix->Cells(0, 2), "14. 3.2006 21:05");
     for (int r = 0; r < 3; ++r) EXPECT_EQ(f->stgMatrix->Cells(1, r), "") << r;
     EXPECT_EQ(f->OrbitalElements().GetDataArray().GetArraySize(), 0) << "no velocity, no point to fit";
+    EXPECT_FALSE(f->mniCalculateElements->Enabled()) << "nothing the fit could act on";
 
     // Beside a measured row, only the measured one goes to the orbit fit.
     OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 15, 21, 5));
@@ -489,6 +555,12 @@ TEST_F(MainWindowTable, ARowWithoutIdentifiedLinesShowsNoFormerVelocityAndGivesT
     ASSERT_EQ(oData.GetArraySize(), 1);
     EXPECT_EQ(oData.GetX(0), TfrmMainProbe::Matrix(f).GetJulianDate(1));
     EXPECT_NE(oData.GetY(0), 0.0);
+    EXPECT_TRUE(f->mniCalculateElements->Enabled());
+    // Deleting the measured row leaves the fit without a point again.
+    f->stgMatrix->SetRow(3);
+    user::Choose(f->mniClearSingleRow);
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_FALSE(f->mniCalculateElements->Enabled());
 }
 
 }  // namespace
