@@ -1,16 +1,20 @@
 // The string grid filled with 200 000 rows and drawn (goal: under 0.5 s for both), a grid
-// scrolled to a far row and drawn again, and a list box filled with 100 000 lines.
+// scrolled to a far row and drawn again, a list box filled with 100 000 lines, and the
+// settings that the main window reads at start-up from a 60 MB settings file (goal: under 1 s).
 #include <benchmark/benchmark.h>
 
 #include <QPixmap>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "bench/OffscreenMain.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Grids.h"
+#include "platform/forms/IniFiles.h"
 #include "platform/forms/StdCtrls.h"
 
 namespace {
@@ -113,6 +117,43 @@ void BM_ListBoxFill100000Lines(benchmark::State& oState) {
     }
 }
 BENCHMARK(BM_ListBoxFill100000Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A settings file grown to 60 MB by keys of no use, with the keys of start-up around them:
+// each round is a new file (as after another program's save), read once for all its keys.
+void BM_SettingsOfStartUpFromA60MBFile(benchmark::State& oState) {
+    char acName[] = "/tmp/TombasilBenchIni-XXXXXX";
+    const int iFile = ::mkstemp(acName);
+    if (iFile < 0) {
+        oState.SkipWithError("no scratch file");
+        return;
+    }
+    ::close(iFile);
+    std::string sContent = "[FormSettings]\r\nTop=99\r\nLeft=125\r\n[Unused]\r\n";
+    for (long i = 0; sContent.size() < 60000000; ++i)
+        sContent += "Key" + std::to_string(i) + "=a value of no use " + std::to_string(i) + "\r\n";
+    sContent += "[ExtremaDeterminationSettings]\r\nMaxIntervallWidth=20\r\n[Paths]\r\nCalibrationFilePath=Neon.asc\r\n";
+    const std::string sPath = acName;
+    for (auto _ : oState) {
+        oState.PauseTiming();
+        std::remove(sPath.c_str());
+        std::FILE* pFile = std::fopen(sPath.c_str(), "wb");
+        std::fwrite(sContent.data(), 1, sContent.size(), pFile);
+        std::fclose(pFile);
+        oState.ResumeTiming();
+        const TIniFile oIni(sPath);
+        int iSum = 0;
+        for (const char* pcKey : {"Top", "Left", "Height", "Width"}) iSum += oIni.ReadInteger("FormSettings", pcKey, 0);
+        iSum += oIni.ReadInteger("ExtremaDeterminationSettings", "MaxIntervallWidth", 20);
+        iSum += oIni.ReadInteger("ExtremaDeterminationSettings", "Sensitivity", 0);
+        iSum += oIni.ReadInteger("ExtremaDeterminationSettings", "IntervallWidth", 0);
+        iSum += oIni.ReadBool("GraphicsSettings", "KeepYAxisFixed", true);
+        for (const char* pcKey : {"InertialLinesFilePath", "CalibrationFilePath", "InertialLinesFilePath"})
+            iSum += static_cast<int>(oIni.ReadString("Paths", pcKey, ".").size());
+        benchmark::DoNotOptimize(iSum);
+    }
+    std::remove(sPath.c_str());
+}
+BENCHMARK(BM_SettingsOfStartUpFromA60MBFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
