@@ -6,6 +6,7 @@
 #include "foundation/CSVFileClass.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
+#include "platform/system/SysFiles.h"
 #include "ui/FormConfigurePDM.h"
 #include "ui/FormMain.h"
 #include "ui/FormOrbitalElementRange.h"
@@ -25,17 +26,13 @@ void SetValue(TStringGrid* pGrid, int iRow, const char* pcLabel, double fValue, 
     pGrid->SetCells(1, iRow, FloatToStrF(fValue, eFormat, iPrecision, 4));
 }
 
-// Writes the lines to a new text file; false when it cannot be created or written whole.
-// The lines carry their own CR LF, so the file is written as bytes.
+// Saves the lines as the text file (the one safe save: a failure leaves the old file);
+// false when it cannot be written whole. The lines carry their own CR LF.
 bool WriteLines(const AnsiString& sFileName, const std::vector<AnsiString>& vsLines)
 {
-    FILE* pFile = std::fopen(sFileName.c_str(), "wb");
-    if (pFile == nullptr) return false;
-    bool bWritten = true;
-    for (const AnsiString& s : vsLines)
-        if (std::fwrite(s.c_str(), 1, s.length(), pFile) != s.length()) bWritten = false;
-    if (std::fclose(pFile) != 0) bWritten = false;
-    return bWritten;
+    std::string sContent;
+    for (const AnsiString& s : vsLines) sContent += s;
+    return sys::WriteWholeFile(sFileName, sContent);
 }
 
 // A printf line whatever its length (element names and numbers may be long).

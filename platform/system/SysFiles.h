@@ -16,20 +16,32 @@ std::FILE* OpenRegularFile(const std::string& sPath);
 // it or the read fails.
 bool ReadWholeFile(const std::string& sPath, std::string& sContent);
 
-// Saves sContent as the file sPath and reports whether all of it reached the disk.
+// Saves sContent as the file sPath and reports whether all of it reached the disk; on a
+// failure *piError (when given) is the reason, the errno of the first call that failed.
 // - As a rule the content goes to a new file in the same folder, flushed to the disk and
-//   then renamed over the old one: a failure (a full disk, a write error) removes the new
-//   file and leaves the old one, or no file at all for a new name.
+//   then renamed over the old one: a failure (a full disk, a write error, a kill, a crash)
+//   leaves the old file, or no file at all for a new name. Where the file system offers it
+//   the new file has no name until it is complete, so that the system removes it with a
+//   process that ends early; elsewhere it is a hidden file named after the target
+//   (".<name>.TombasilSave-<8 letters>"), and each save of that target removes those that
+//   saves which did not finish left: ours, and no longer held by a running save.
 // - Where a rename would change what users rely on, the file is written in place instead
-//   (truncated, written, flushed), as editors do: when its folder is not writable, when it
-//   has more than one hard link, or when it belongs to another user (or a group that the
-//   new file cannot get). A failure then is reported just the same, but the file may be cut.
+//   (overwritten, cut to the new length, flushed), as editors do: when its folder is not
+//   writable, when it has more than one hard link, or when it belongs to another user (or a
+//   group that the new file cannot get). The room for the new content is taken first, so
+//   that a full disk is refused before the old content is touched (where the file system
+//   can reserve room); a write error or a kill in the middle leaves the file cut.
 // - A symbolic link is followed, also to a file not written yet, which is created where
 //   the link points; the link stays.
 // - Refused (false, nothing changes): a folder, device or pipe in the file's place, a file
 //   without any write permission or that we may not write, a loop of links.
 // - A new file gets the mode 0666 less the umask; a replaced file keeps its mode.
-// piError, when given, receives the reason of a failure (an errno value), 0 on success.
+// A file-size limit of the process (SIGXFSZ, ignored from the start of the program) is
+// reported as a full disk is, instead of ending the program.
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError = nullptr);
+
+// For tests: false plays a file system that offers no file without a name, so that saves
+// use hidden named files (true by default).
+void UseUnnamedTemporaries(bool bUse);
 
 }  // namespace sys

@@ -7,6 +7,7 @@
 
 #include "MainWindowSupport.h"
 #include "RangeSearchSupport.h"
+#include "tests/FileSizeLimit.h"
 #include "ui/FormConfigurePDM.h"
 #include "ui/FormOrbitalElementRange.h"
 
@@ -458,6 +459,32 @@ TEST_F(MainWindowOrbitTest, FailedExportsAreToldByNameAndKeepTheFolder)
     m_vMessages.clear();
     user::Choose(f->mniExportElements);
     EXPECT_TRUE(m_vMessages.empty());
+}
+
+// A full disk (a file-size limit below the export's size) is told, and the file that was
+// there stays as it was, byte for byte.
+TEST_F(MainWindowOrbitTest, ExportsOnAFullDiskKeepTheOldFile)
+{
+    TfrmMain* f = frmMain;
+    Import(WriteVelocities("rv.txt", 12, 3.5, TrueOrbit()));
+    FitTheOrbit();
+    const std::string sFile = m_sFolder + "/exported.txt";
+    const std::string sOld = "earlier;export\r\n";
+    for (TMenuItem* pItem : {f->mniExportElements, f->mniExportResiduals}) {
+        SCOPED_TRACE(pItem->Caption());
+        std::ofstream(sFile, std::ios::binary | std::ios::trunc) << sOld;
+        m_vMessages.clear();
+        m_qsFiles.push_back(sFile);
+        {
+            const CFileSizeLimit oLimit(sOld.size() + 2);
+            ASSERT_TRUE(oLimit.IsSet());
+            user::Choose(pItem);
+        }
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sCaption, "Error!");
+        EXPECT_NE(m_vMessages[0].sText.find(sFile), std::string::npos) << m_vMessages[0].sText;
+        EXPECT_EQ(ReadFile(sFile), sOld);
+    }
 }
 
 TEST_F(MainWindowOrbitTest, AfterTheProjectIsClosedThereIsNothingToFit)
