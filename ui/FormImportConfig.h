@@ -76,7 +76,8 @@ public:
     void UpdatePreview();
     // The delimiter characters chosen: ";", ",", " ", the other characters, then the tab.
     AnsiString GetSeparators() const;
-    // The first lNumberLines lines of the file, skipped ones included, into lsbFileView.
+    // The first lNumberLines lines of the file, skipped ones included, into lsbFileView: their
+    // places are indexed, their texts read as they come into view.
     void ShowRawData(const AnsiString& sFilePathAndName, long lNumberLines);
     // The [FilterSettings] keys into the controls (each change runs its control's handler),
     // and the controls back into the keys.
