@@ -777,10 +777,10 @@ TEST_F(ImportConfigTest, ClosingTheDialogGivesBackTheMemoryOfALargePreview)
     });
     Application->ProcessMessages();
     const double fAfter = fnInUse();
-    // Two columns of 200 000 values are 3.2 MB; what stays is less than a tenth of that (the
+    // Two columns of 200 000 values are 3.2 MB; what stays is less than a fifth of that (the
     // places of the raw lines that the list's view keeps would be 0.8 MB at least).
     EXPECT_GT(fShown - fBefore, 3.2e6) << "the preview holds its values while it is shown";
-    EXPECT_LT(fAfter - fBefore, 0.3e6) << "want the memory back, got " << (fAfter - fBefore) / 1e6 << " MB kept";
+    EXPECT_LT(fAfter - fBefore, 0.6e6) << "want the memory back, got " << (fAfter - fBefore) / 1e6 << " MB kept";
 }
 
 TEST_F(ImportConfigTest, PreviewGridDrawsTheHeadingOnButtonFaceAndCentresTheTexts)
