@@ -199,15 +199,40 @@ void AskForLargePages(void* pBlock, size_t nBytes)
 // rows read so far.
 const long ROWS_BEFORE_ESTIMATE = 1024;
 
-// Performs lNumber line reads and discards them; false when the file ended first.
-bool SkipPieces(CLineReader& oReader, long lNumber)
+// Counts a line read that started at llStart into the index, when there is one.
+void AddToIndex(SLineIndex* pIndex, long long llStart)
+{
+    if (pIndex == NULL) return;
+    if (pIndex->lNumberLines % CSV_LINE_INDEX_STEP == 0) pIndex->vllStarts.push_back(llStart);
+    ++pIndex->lNumberLines;
+}
+
+// Performs lNumber line reads and discards them, counting them into the index when there
+// is one; false when the file ended first.
+bool SkipPieces(CLineReader& oReader, long lNumber, SLineIndex* pIndex = NULL)
 {
     char* pcLine;
     long lLength, lText;
     for (long i = 0; i < lNumber; ++i) {
+        const long long llStart = oReader.Consumed();
         if (!oReader.Next(pcLine, lLength, lText)) return false;
+        AddToIndex(pIndex, llStart);
     }
     return true;
+}
+
+// Up to lNumberLines line reads as texts, each up to a NUL it may hold or without its newline.
+void AppendRawLines(CLineReader& oReader, long lNumberLines, std::vector<AnsiString>& vsLines)
+{
+    // Room for the lines asked for, as far as a sane count goes.
+    vsLines.reserve(vsLines.size() + static_cast<size_t>(lNumberLines > 0 ? std::min(lNumberLines, 1L << 24) : 0));
+    char* pcLine;
+    long lLength, lText;
+    for (long i = 0; i < lNumberLines; ++i) {
+        if (!oReader.Next(pcLine, lLength, lText)) break;
+        if (lText == lLength && pcLine[lLength - 1] == '\n') --lText;
+        vsLines.emplace_back(pcLine, static_cast<size_t>(lText));
+    }
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -373,14 +398,18 @@ int CCSVFile::ReadColumn(long lRows, long lColumn, long lSkip, double* pfValues,
 }
 
 int CCSVFile::ReadColumns(long lSkip, const char* pcFilePathAndName, const std::vector<long>& vlColumns, bool bMerge,
-                          long& lRows, std::vector<std::vector<double>>& vvfValues)
+                          long& lRows, std::vector<std::vector<double>>& vvfValues, SLineIndex* pIndex)
 {
     SYS_ASSERT(pcFilePathAndName!=NULL);
     FILE* in = OpenForReading(pcFilePathAndName);
     if (in == NULL) return -1;
     CFileCloser oCloser(in);
+    if (pIndex != NULL) {
+        pIndex->lNumberLines = 0;
+        pIndex->vllStarts.clear();
+    }
     CLineReader oReader(in);
-    SkipPieces(oReader, lSkip);
+    SkipPieces(oReader, lSkip, pIndex);
     // The columns given keep their room: a caller that reads the file again with the
     // same arrays takes no new memory.
     vvfValues.resize(vlColumns.size());
@@ -391,7 +420,8 @@ int CCSVFile::ReadColumns(long lSkip, const char* pcFilePathAndName, const std::
     char* pcLine;
     long lLength, lText;
     long lRowCount = 0;
-    while (oReader.Next(pcLine, lLength, lText)) {
+    for (long long llStart = oReader.Consumed(); oReader.Next(pcLine, lLength, lText); llStart = oReader.Consumed()) {
+        AddToIndex(pIndex, llStart);
         if (lRowCount == ROWS_BEFORE_ESTIMATE && llSize > 0) {
             // Room for the rows the rest of the file will hold if its rows are as long as
             // these, and an eighth more: the columns then grow without copying, and of the
@@ -403,6 +433,10 @@ int CCSVFile::ReadColumns(long lSkip, const char* pcFilePathAndName, const std::
             for (std::vector<double>& vfColumn : vvfRead) {
                 vfColumn.reserve(static_cast<size_t>(fRows));
                 AskForLargePages(vfColumn.data(), vfColumn.capacity() * sizeof(double));
+            }
+            if (pIndex != NULL) {
+                pIndex->vllStarts.reserve(static_cast<size_t>((static_cast<double>(pIndex->lNumberLines) + fRows) /
+                                                              CSV_LINE_INDEX_STEP) + 1);
             }
         }
         // Merging once is merging for every column: a merged line has no runs left.
@@ -473,17 +507,29 @@ int CCSVFile::ReadRawLines(const char* pcFilePathAndName, long lNumberLines, std
     FILE* in = OpenForReading(pcFilePathAndName);
     if (in == NULL) return -1;
     CFileCloser oCloser(in);
-    // Room for the lines asked for, as far as a sane count goes.
-    vsLines.reserve(static_cast<size_t>(lNumberLines > 0 ? std::min(lNumberLines, 1L << 24) : 0));
     CLineReader oReader(in);
-    char* pcLine;
-    long lLength, lText;
-    for (long i = 0; i < lNumberLines; ++i) {
-        if (!oReader.Next(pcLine, lLength, lText)) break;
-        // Up to a NUL, or without the newline.
-        if (lText == lLength && pcLine[lLength - 1] == '\n') --lText;
-        vsLines.emplace_back(pcLine, static_cast<size_t>(lText));
-    }
+    AppendRawLines(oReader, lNumberLines, vsLines);
+    return 0;
+}
+
+int CCSVFile::ReadRawLines(const char* pcFilePathAndName, const SLineIndex& oIndex, long lFirst, long lNumberLines,
+                           std::vector<AnsiString>& vsLines)
+{
+    SYS_ASSERT(pcFilePathAndName!=NULL);
+    vsLines.clear();
+    FILE* in = OpenForReading(pcFilePathAndName);
+    if (in == NULL) return -1;
+    CFileCloser oCloser(in);
+    if (lFirst < 0 || lFirst >= oIndex.lNumberLines) return 0;
+    lNumberLines = std::min(lNumberLines, oIndex.lNumberLines - lFirst);
+    const size_t nEntry = static_cast<size_t>(lFirst / CSV_LINE_INDEX_STEP);
+    if (lNumberLines <= 0 || nEntry >= oIndex.vllStarts.size()) return 0;
+    // A line read starts where the one before it ended, so the pieces from an indexed start
+    // on are those of the reading from the file's start.
+    if (::fseeko(in, static_cast<off_t>(oIndex.vllStarts[nEntry]), SEEK_SET) != 0) return 0;
+    CLineReader oReader(in);
+    if (!SkipPieces(oReader, lFirst - static_cast<long>(nEntry) * CSV_LINE_INDEX_STEP)) return 0;
+    AppendRawLines(oReader, lNumberLines, vsLines);
     return 0;
 }
 

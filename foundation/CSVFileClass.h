@@ -16,6 +16,17 @@
 const int CSV_BUFFER_SIZE = 1024;
 const int CSV_LINE_READ_LIMIT = CSV_BUFFER_SIZE - 2;
 
+// Every CSV_LINE_INDEX_STEP-th line read has its start in the file kept in a line index.
+const long CSV_LINE_INDEX_STEP = 64;
+
+// Where the line reads of a file start, for every CSV_LINE_INDEX_STEP-th of them: any
+// stretch of lines can then be read again from near its start instead of from the file's,
+// for a few bytes per thousand lines.
+struct SLineIndex {
+    long lNumberLines = 0;              // line reads of the file
+    std::vector<long long> vllStarts;   // vllStarts[k]: start of line read k * CSV_LINE_INDEX_STEP
+};
+
 class CCSVFile : public CAuxStringTools {
 public:
     CCSVFile();
@@ -39,10 +50,12 @@ public:
     // One pass for what GetNumberRows and ReadColumn give: counts the rows after lSkip
     // line reads into lRows and reads the numbers of the fields vlColumns of every row,
     // vvfValues[k][r] being what ReadColumn(lRows, vlColumns[k], lSkip, ...) stores at r.
-    // Replaces the contents of vvfValues, reusing the room its arrays have. 0, or -1
-    // (lRows and vvfValues untouched) when the file cannot be opened.
+    // Replaces the contents of vvfValues, reusing the room its arrays have. With pIndex, the
+    // same pass indexes the line reads it made, the skipped ones included (the room of the
+    // index is reused as well). 0, or -1 (lRows, vvfValues and the index untouched) when the
+    // file cannot be opened.
     int ReadColumns(long lSkip, const char* pcFilePathAndName, const std::vector<long>& vlColumns, bool bMerge,
-                    long& lRows, std::vector<std::vector<double>>& vvfValues);
+                    long& lRows, std::vector<std::vector<double>>& vvfValues, SLineIndex* pIndex = nullptr);
     // After lSkip line reads stores field lColumn of the next row in pcString, at
     // most lCapacity - 1 characters and a NUL; empty at the end of the file.
     // 0, or -1 (pcString untouched) when the file cannot be opened.
@@ -58,6 +71,11 @@ public:
     // up to a NUL it may hold), in the pieces every other reading cuts; fewer at the end of
     // the file. Replaces vsLines. 0, or -1 (vsLines empty) when the file cannot be opened.
     static int ReadRawLines(const char* pcFilePathAndName, long lNumberLines, std::vector<AnsiString>& vsLines);
+    // The same texts for the lNumberLines line reads from line read lFirst on, found through
+    // the index of the file (ReadColumns); no more than the index holds. Replaces vsLines. 0,
+    // or -1 (vsLines empty) when the file cannot be opened.
+    static int ReadRawLines(const char* pcFilePathAndName, const SLineIndex& oIndex, long lFirst, long lNumberLines,
+                            std::vector<AnsiString>& vsLines);
     // Performs lNumber line reads on an open file and discards them.
     void SkipLines(long lNumber, FILE* in);
 

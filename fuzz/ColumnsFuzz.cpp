@@ -1,6 +1,7 @@
 // Fuzz target of the column reader: the first bytes choose how the file is cut (separators or
 // fixed borders, merging, lines skipped, the column), the rest is the file. Every reading call
 // must agree with the others on the rows and the values, and no field may leave its buffer.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -69,6 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
           "the one pass counts other rows");
     for (long i = 0; i < lRows; i++)
         Check(std::memcmp(&vvfOnePass[0][i], &vfValues[i], sizeof(double)) == 0, "the one pass reads another value");
+
+    // The lines found through the index of the one pass are those read from the file's start.
+    SLineIndex oIndex;
+    Check(oFile.ReadColumns(lSkip, sPath.c_str(), vlColumns, bMerge, lOnePassRows, vvfOnePass, &oIndex) == 0,
+          "cannot index the lines");
+    std::vector<AnsiString> vsLines, vsIndexed;
+    Check(CCSVFile::ReadRawLines(sPath.c_str(), lAll, vsLines) == 0, "cannot read the lines");
+    Check(oIndex.lNumberLines == lAll && static_cast<long>(vsLines.size()) == lAll, "the index counts other lines");
+    for (long lFirst : {0L, lAll / 2, lAll - 1}) {
+        Check(CCSVFile::ReadRawLines(sPath.c_str(), oIndex, lFirst, MAX_ROWS_COMPARED, vsIndexed) == 0,
+              "cannot read the lines through the index");
+        const long lFrom = std::max(0L, std::min(lFirst, lAll));
+        const long lTo = std::min(lAll, lFrom + MAX_ROWS_COMPARED);
+        Check(vsIndexed == std::vector<AnsiString>(vsLines.begin() + lFrom, vsLines.begin() + lTo),
+              "a line read through the index differs");
+    }
 
     char acField[40];
     for (long i = 0; i < lRows && i < MAX_ROWS_COMPARED; i++) {

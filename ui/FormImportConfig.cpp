@@ -1,5 +1,7 @@
 #include "ui/FormImportConfig.h"
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "common/DialogButtons.h"
@@ -17,6 +19,15 @@ const char INI_SECTION[] = "FilterSettings";
 
 // Fixed columns: value 2 is read from its start over this many characters.
 const long VALUE2_CHARACTERS = 20;
+
+// Raw lines read at a time for the view, from an indexed line on: more than a screen holds.
+const long RAW_LINES_PER_READ = 2 * CSV_LINE_INDEX_STEP;
+
+// The rows a grid or a list can count.
+int ShownCount(long lCount)
+{
+    return static_cast<int>(std::min<long>(lCount, INT_MAX - 1));
+}
 
 // An up-down on an edit, over iMin .. iMax at position 0.
 TUpDown* NewUpDown(TComponent* pOwner, TEdit* pEdit, int iMin, int iMax)
@@ -36,6 +47,7 @@ TfrmImportConfig::TfrmImportConfig(TComponent* AOwner)
       m_pCSVFile(nullptr),
       m_pTargetSpectrum(nullptr),
       m_lNumberRows(0),
+      m_lFirstCachedLine(0),
       m_bPreviewEnabled(false),
       m_bCancelled(false)
 {
@@ -134,6 +146,8 @@ void TfrmImportConfig::CreateControls()
     edStartValue2->OnChange = MakeEvent(this, &TfrmImportConfig::edValueChange);
     edWidthValue2->OnChange = MakeEvent(this, &TfrmImportConfig::edValueChange);
     stgPreview->OnDrawCell = MakeEvent(this, &TfrmImportConfig::stgPreviewDrawCell);
+    // A file of millions of rows: only the texts on the screen are ever made.
+    stgPreview->SetCellProvider([this](int iCol, int iRow) { return PreviewCell(iCol, iRow); });
     btnOK->OnClick = MakeEvent(this, &TfrmImportConfig::btnOKClick);
     btnCancel->OnClick = MakeEvent(this, &TfrmImportConfig::btnCancelClick);
 }
@@ -196,22 +210,26 @@ void TfrmImportConfig::FormShow(TObject*)
         UpdatePreview();
     } catch (const EConvertError&) {
         // A stored start position that is no integer: the dialog still opens, with an empty
-        // preview of the file's kind, and the next valid change reads the file.
-        ClearPreviewGrid(12);
+        // preview of the file's kind (no values yet), and the next valid change reads the file.
+        stgPreview->SetRowCount(12);
     }
-}
-
-void TfrmImportConfig::ClearPreviewGrid(int iRowCount)
-{
-    stgPreview->SetRowCount(iRowCount);
-    for (int iRow = 1; iRow < iRowCount; ++iRow)
-        for (int iCol = 0; iCol < stgPreview->ColCount(); ++iCol) stgPreview->SetCells(iCol, iRow, "");
 }
 
 void TfrmImportConfig::FormClose(TObject*, TCloseAction&)
 {
     m_bPreviewEnabled = false;
+    ReleasePreview();
+}
+
+void TfrmImportConfig::ReleasePreview()
+{
     FreePreviewArrays();
+    m_lNumberRows = 0;
+    stgPreview->SetRowCount(2);
+    lsbFileView->Clear();
+    m_sRawLinesFile.clear();
+    m_oRawLineIndex = SLineIndex();
+    std::vector<AnsiString>().swap(m_vsCachedLines);
 }
 
 void TfrmImportConfig::btnOKClick(TObject*)
@@ -316,12 +334,15 @@ void TfrmImportConfig::UpdatePreview()
     FreePreviewArrays();
     m_lNumberRows = 0;
     long lRows = 0;
+    // The same reading indexes the lines of the raw view.
     if (m_pCSVFile->ReadColumns(lSkip, pcFile, bSingleColumn ? std::vector<long>{0} : std::vector<long>{0, 1},
-                                chbTreatAsOne->Checked(), lRows, vvfColumns) != 0) {
+                                chbTreatAsOne->Checked(), lRows, vvfColumns, &m_oRawLineIndex) != 0) {
         lRows = 0;
         for (std::vector<double>& vfColumn : vvfColumns) vfColumn.clear();
+        m_oRawLineIndex = SLineIndex();
     }
-    ShowRawData(m_sFilePathAndName, lSkip + lRows);
+    m_sRawLinesFile = m_sFilePathAndName;
+    ShowIndexedLines(lSkip + lRows);
 
     if (bSingleColumn) {
         m_pafPreviewY.swap(vvfColumns[0]);
@@ -345,28 +366,57 @@ void TfrmImportConfig::UpdatePreview()
 
 void TfrmImportConfig::FillPreviewGrid()
 {
-    const int iRows = static_cast<int>(m_lNumberRows);
-    if (iRows == 0) {
-        // One empty row below the heading, so that the heading stays a fixed row.
-        ClearPreviewGrid(2);
-        return;
-    }
-    stgPreview->SetRowCount(iRows + 1);
-    for (int iRow = 1; iRow <= iRows; ++iRow) {
-        const size_t i = static_cast<size_t>(iRow - 1);
-        stgPreview->SetCells(0, iRow, IntToStr(iRow));
-        stgPreview->SetCells(2, iRow, FloatToStr(m_pafPreviewX[i]));
-        stgPreview->SetCells(4, iRow, FloatToStr(m_pafPreviewY[i]));
+    // No rows: one empty row below the heading, so that the heading stays a fixed row.
+    stgPreview->SetRowCount(m_lNumberRows == 0 ? 2 : ShownCount(m_lNumberRows) + 1);
+    // The same count may now show other values.
+    stgPreview->Invalidate();
+}
+
+AnsiString TfrmImportConfig::PreviewCell(int iCol, int iRow) const
+{
+    const size_t i = static_cast<size_t>(iRow - 1);
+    if (iRow < 1 || iRow > m_lNumberRows || i >= m_pafPreviewX.size() || i >= m_pafPreviewY.size()) return "";
+    switch (iCol) {
+        case 0: return IntToStr(iRow);
+        case 2: return FloatToStr(m_pafPreviewX[i]);
+        case 4: return FloatToStr(m_pafPreviewY[i]);
+        default: return "";
     }
 }
 
 void TfrmImportConfig::ShowRawData(const AnsiString& sFilePathAndName, long lNumberLines)
 {
-    // Emptied first, so that the new lines take the memory of the old ones.
-    lsbFileView->Clear();
-    std::vector<AnsiString> vsLines;
-    CCSVFile::ReadRawLines(sFilePathAndName.c_str(), lNumberLines, vsLines);
-    lsbFileView->Items()->Append(std::move(vsLines));
+    // A reading of the file without values indexes its lines.
+    CCSVFile oFile;
+    long lRows = 0;
+    std::vector<std::vector<double>> vvfNone;
+    m_sRawLinesFile = sFilePathAndName;
+    if (oFile.ReadColumns(0, sFilePathAndName.c_str(), {}, false, lRows, vvfNone, &m_oRawLineIndex) != 0)
+        m_oRawLineIndex = SLineIndex();
+    ShowIndexedLines(lNumberLines);
+}
+
+void TfrmImportConfig::ShowIndexedLines(long lNumberLines)
+{
+    m_lFirstCachedLine = 0;
+    m_vsCachedLines.clear();
+    const long lShown = std::max(0L, std::min(lNumberLines, m_oRawLineIndex.lNumberLines));
+    lsbFileView->SetLineProvider(ShownCount(lShown), [this](int iLine) { return RawLine(iLine); });
+}
+
+AnsiString TfrmImportConfig::RawLine(int iLine)
+{
+    const long lLine = iLine;
+    if (lLine < m_lFirstCachedLine || lLine >= m_lFirstCachedLine + static_cast<long>(m_vsCachedLines.size())) {
+        // The lines around it in one reading, from an indexed line on: a list draws a screen
+        // of lines at a time.
+        m_lFirstCachedLine = lLine - lLine % CSV_LINE_INDEX_STEP;
+        CCSVFile::ReadRawLines(m_sRawLinesFile.c_str(), m_oRawLineIndex, m_lFirstCachedLine, RAW_LINES_PER_READ,
+                               m_vsCachedLines);
+    }
+    // A file that shrank since it was indexed has no text there any more.
+    const size_t k = static_cast<size_t>(lLine - m_lFirstCachedLine);
+    return k < m_vsCachedLines.size() ? m_vsCachedLines[k] : AnsiString();
 }
 
 void TfrmImportConfig::stgPreviewDrawCell(TObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState)
@@ -376,7 +426,7 @@ void TfrmImportConfig::stgPreviewDrawCell(TObject*, int ACol, int ARow, const TR
     pCanvas->Brush->Color = bFixed ? clBtnFace : clWindow;
     pCanvas->FillRect(Rect);
     pCanvas->Font->Color = clBlack;
-    const AnsiString& sText = stgPreview->Cells(ACol, ARow);
+    const AnsiString sText = stgPreview->Cells(ACol, ARow);
     const int iLeft = Rect.Left + (Rect.Right - Rect.Left - pCanvas->TextWidth(sText)) / 2;
     const int iTop = Rect.Top + (Rect.Bottom - Rect.Top - pCanvas->TextHeight(sText)) / 2;
     pCanvas->TextOut(iLeft, iTop, sText);

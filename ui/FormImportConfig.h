@@ -76,7 +76,8 @@ public:
     void UpdatePreview();
     // The delimiter characters chosen: ";", ",", " ", the other characters, then the tab.
     AnsiString GetSeparators() const;
-    // The first lNumberLines lines of the file, skipped ones included, into lsbFileView.
+    // The first lNumberLines lines of the file, skipped ones included, into lsbFileView: their
+    // places are indexed, their texts read as they come into view.
     void ShowRawData(const AnsiString& sFilePathAndName, long lNumberLines);
     // The [FilterSettings] keys into the controls (each change runs its control's handler),
     // and the controls back into the keys.
@@ -100,10 +101,17 @@ public:
 private:
     void CreateControls();
     void FreePreviewArrays();
-    // The preview rows of the last successful preview, as the grid shows them.
+    // The grid shows the rows of the last successful preview (none: one empty row below the
+    // heading); their texts are made as they come into view.
     void FillPreviewGrid();
-    // The heading and iRowCount - 1 empty rows.
-    void ClearPreviewGrid(int iRowCount);
+    // The text of a cell below the heading: the row number and the two values.
+    AnsiString PreviewCell(int iCol, int iRow) const;
+    // The raw view shows the first lNumberLines lines of the indexed file (no more than it
+    // holds); they are read as they come into view.
+    void ShowIndexedLines(long lNumberLines);
+    AnsiString RawLine(int iLine);
+    // Gives back the memory of the preview and of the raw view.
+    void ReleasePreview();
 
     CCSVFile* m_pCSVFile;                // the reader the preview configures
     CSpectrum* m_pTargetSpectrum;        // receives the import on OK
@@ -111,6 +119,10 @@ private:
     std::vector<double> m_pafPreviewX;   // wavelengths, or row numbers from 0 in single-column mode
     std::vector<double> m_pafPreviewY;   // intensities
     long m_lNumberRows;                  // data rows of the preview
+    AnsiString m_sRawLinesFile;          // the file the raw view shows
+    SLineIndex m_oRawLineIndex;          // where its lines start
+    long m_lFirstCachedLine;             // the raw lines read last, from this line on
+    std::vector<AnsiString> m_vsCachedLines;
     bool m_bPreviewEnabled;              // control changes rebuild the preview only while set
     bool m_bCancelled;                   // the dialog was not confirmed with OK
 };

@@ -19,8 +19,6 @@
 
 namespace {
 
-const AnsiString s_sEmpty;
-
 // Beyond these a cell index is taken for a mistake rather than a table.
 constexpr int MAX_STORED_ROWS = 1 << 24;
 constexpr int MAX_STORED_COLS = 1 << 16;
@@ -337,7 +335,11 @@ void TStringGrid::SetRowCount(int iCount) {
     m_iRowCount = iCount;
     if (m_iFixedRows >= iCount) m_iFixedRows = iCount - 1;
     m_iTopRow = std::min(m_iTopRow, iCount - 1);
-    if (m_vvCells.size() > static_cast<size_t>(iCount)) m_vvCells.resize(static_cast<size_t>(iCount));
+    if (m_vvCells.size() > static_cast<size_t>(iCount)) {
+        m_vvCells.resize(static_cast<size_t>(iCount));
+        // A grid that held many rows gives their room back.
+        if (m_vvCells.capacity() > 2 * m_vvCells.size() + 64) m_vvCells.shrink_to_fit();
+    }
     ClampCurrent();
 }
 
@@ -403,12 +405,20 @@ TCanvas* TStringGrid::Canvas() const { return m_pCanvas.get(); }
 // ---------------------------------------------------------------------------------------------
 // Cells
 
-const AnsiString& TStringGrid::Cells(int iCol, int iRow) const {
+AnsiString TStringGrid::Cells(int iCol, int iRow) const {
     if (iCol < 0 || iRow < 0) throw EInvalidGridOperation("Grid index out of range");
-    if (static_cast<size_t>(iRow) >= m_vvCells.size()) return s_sEmpty;
+    if (m_fnCellProvider && iRow >= m_iFixedRows && iRow < m_iRowCount && iCol < m_iColCount)
+        return m_fnCellProvider(iCol, iRow);
+    if (static_cast<size_t>(iRow) >= m_vvCells.size()) return AnsiString();
     const auto& vRow = m_vvCells[static_cast<size_t>(iRow)];
-    if (static_cast<size_t>(iCol) >= vRow.size()) return s_sEmpty;
+    if (static_cast<size_t>(iCol) >= vRow.size()) return AnsiString();
     return vRow[static_cast<size_t>(iCol)];
+}
+
+void TStringGrid::SetCellProvider(TCellProvider fnCell) {
+    m_fnCellProvider = std::move(fnCell);
+    HideEditor();
+    m_pGrid->viewport()->update();
 }
 
 void TStringGrid::SetCells(int iCol, int iRow, const AnsiString& sText) {

@@ -41,6 +41,7 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 typedef std::function<void(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State)>
     TDrawCellEvent;
 typedef std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)> TSelectCellEvent;
+typedef std::function<AnsiString(int iCol, int iRow)> TCellProvider;
 
 class TStringGrid : public TWinControl {
 public:
@@ -70,8 +71,13 @@ public:
 
     // Texts may also be stored outside the counts (they show once the grid grows); a
     // negative index raises EInvalidGridOperation. Reading an empty cell gives "".
-    const AnsiString& Cells(int iCol, int iRow) const;
+    AnsiString Cells(int iCol, int iRow) const;
     void SetCells(int iCol, int iRow, const AnsiString& sText);
+    // Texts of the rows below the fixed ones given by a function instead of stored, for a
+    // grid too long to hold its texts: while it is set, the grid asks it (iRow within the
+    // rows) for the cells it draws and those Cells reads, and the texts stored there stay
+    // hidden until an empty function removes it.
+    void SetCellProvider(TCellProvider fnCell);
 
     // The current cell, never a fixed one. Setting it asks OnSelectCell as a click does and
     // scrolls it into view; an index outside the cells that are not fixed raises
@@ -157,6 +163,7 @@ private:
     int m_iDefaultColWidth = 64, m_iDefaultRowHeight = 24;
     std::vector<int> m_viColWidths;
     std::vector<std::vector<AnsiString>> m_vvCells;  // [row][column], rows grown on demand
+    TCellProvider m_fnCellProvider;                  // when set, the texts below the fixed rows
     int m_iCol = 1, m_iRow = 1, m_iTopRow = 1, m_iLeftCol = 1;
     TGridOptions m_uOptions = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     TScrollStyle m_eScrollBars = ssBoth;

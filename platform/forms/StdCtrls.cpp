@@ -374,21 +374,46 @@ void TComboBox::UserPicked(int iIndex) {
 // ---------------------------------------------------------------------------------------------
 // TListBox
 
-// The lines, kept as 8-bit texts and shown on demand.
+// The lines, kept as 8-bit texts and shown on demand, or asked for by index.
 class TListBox::TListModel : public QAbstractListModel {
 public:
     int rowCount(const QModelIndex& oParent = QModelIndex()) const override {
-        return oParent.isValid() ? 0 : static_cast<int>(m_vLines.size());
+        if (oParent.isValid()) return 0;
+        return m_fnProvider ? m_iProvided : static_cast<int>(m_vLines.size());
     }
     QVariant data(const QModelIndex& oIndex, int iRole) const override {
         if (iRole != Qt::DisplayRole || !oIndex.isValid() || oIndex.row() >= rowCount()) return QVariant();
-        return forms::ToQt(m_vLines[static_cast<size_t>(oIndex.row())]);
+        return forms::ToQt(Line(oIndex.row()));
     }
+    AnsiString Line(int i) const { return m_fnProvider ? m_fnProvider(i) : m_vLines[static_cast<size_t>(i)]; }
     std::vector<AnsiString> m_vLines;
     // Lines appended between BeginUpdate and EndUpdate, shown in one step.
     std::vector<AnsiString> m_vPending;
     bool m_bUpdating = false;
+    // While set, the m_iProvided lines come from it and none is stored.
+    TLineProvider m_fnProvider;
+    int m_iProvided = 0;
 
+    // Stores the lines a provider gives, so that single lines can be changed; the list shows
+    // the same.
+    void Materialize() {
+        if (!m_fnProvider) return;
+        std::vector<AnsiString> vsLines;
+        vsLines.reserve(static_cast<size_t>(m_iProvided));
+        for (int i = 0; i < m_iProvided; ++i) vsLines.push_back(m_fnProvider(i));
+        m_vLines.swap(vsLines);
+        m_fnProvider = nullptr;
+        m_iProvided = 0;
+    }
+    void Provide(int iCount, TLineProvider fnLine) {
+        const int iOld = rowCount();
+        beginResetModel();
+        ReleaseLines();
+        m_iProvided = fnLine ? std::max(iCount, 0) : 0;
+        m_fnProvider = std::move(fnLine);
+        endResetModel();
+        ShrinkLayout(iOld);
+    }
     void Flush() {
         if (m_vPending.empty()) return;
         const int iFirst = rowCount();
@@ -399,6 +424,7 @@ public:
         endInsertRows();
     }
     void Append(std::vector<AnsiString>&& vsLines) {
+        Materialize();
         Flush();
         if (vsLines.empty()) return;
         const int iFirst = rowCount();
@@ -423,32 +449,53 @@ public:
         endRemoveRows();
     }
     void Clear() {
+        const int iOld = rowCount();
         beginResetModel();
-        m_vLines.clear();
-        m_vPending.clear();
+        ReleaseLines();
         endResetModel();
+        ShrinkLayout(iOld);
     }
     void Changed(int i) { emit dataChanged(index(i), index(i)); }
+
+    QListView* m_pView = nullptr;
+
+private:
+    // The view keeps room for the places of as many lines as it ever laid out; only a new
+    // layout, made when its mode changes, gives that back after a long list.
+    void ShrinkLayout(int iOldCount) {
+        if (m_pView == nullptr || iOldCount < 65536 || iOldCount <= 2 * rowCount()) return;
+        m_pView->setViewMode(QListView::IconMode);
+        m_pView->setViewMode(QListView::ListMode);
+    }
+
+    // The memory of a long list goes back, not only its lines.
+    void ReleaseLines() {
+        std::vector<AnsiString>().swap(m_vLines);
+        std::vector<AnsiString>().swap(m_vPending);
+        m_fnProvider = nullptr;
+        m_iProvided = 0;
+    }
 };
 
 class TListBox::TListStrings : public TStrings {
 public:
     explicit TListStrings(TListModel* pModel) : m_pModel(pModel) {}
-    int Count() const override { return static_cast<int>(m_pModel->m_vLines.size() + m_pModel->m_vPending.size()); }
+    int Count() const override { return m_pModel->rowCount() + static_cast<int>(m_pModel->m_vPending.size()); }
     AnsiString Strings(int i) const override {
         CheckIndex(i, Count());
-        const size_t n = m_pModel->m_vLines.size();
-        const size_t k = static_cast<size_t>(i);
-        return k < n ? m_pModel->m_vLines[k] : m_pModel->m_vPending[k - n];
+        const int n = m_pModel->rowCount();
+        return i < n ? m_pModel->Line(i) : m_pModel->m_vPending[static_cast<size_t>(i - n)];
     }
     void SetStrings(int i, const AnsiString& s) override {
         CheckIndex(i, Count());
+        m_pModel->Materialize();
         m_pModel->Flush();
         m_pModel->m_vLines[static_cast<size_t>(i)] = s;
         m_pModel->Changed(i);
     }
     void Insert(int i, const AnsiString& s) override {
         CheckIndex(i, Count() + 1);
+        m_pModel->Materialize();
         if (m_pModel->m_bUpdating && i == Count()) {
             m_pModel->m_vPending.push_back(s);
             return;
@@ -459,6 +506,7 @@ public:
     void Append(std::vector<AnsiString>&& vsLines) override { m_pModel->Append(std::move(vsLines)); }
     void Delete(int i) override {
         CheckIndex(i, Count());
+        m_pModel->Materialize();
         m_pModel->Flush();
         m_pModel->Delete(i);
     }
@@ -547,6 +595,7 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, forms::NewWidget<TL
     m_pView = static_cast<TListView*>(Handle());
     m_pModel = new TListModel;
     m_pModel->setParent(m_pView);
+    m_pModel->m_pView = m_pView;
     m_pView->setModel(m_pModel);
     m_pView->Watch();
     m_pView->setUniformItemSizes(true);
@@ -564,6 +613,8 @@ TListBox::~TListBox() = default;
 TStrings* TListBox::Items() const { return m_pItems.get(); }
 
 void TListBox::Clear() { m_pItems->Clear(); }
+
+void TListBox::SetLineProvider(int iCount, TLineProvider fnLine) { m_pModel->Provide(iCount, std::move(fnLine)); }
 
 void TListBox::SetMultiSelect(bool bMultiSelect) {
     m_bMultiSelect = bMultiSelect;

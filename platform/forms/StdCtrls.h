@@ -204,13 +204,21 @@ private:
 // from code run nothing. ItemIndex is the item with the focus frame (in a
 // single-selection list also the selected one); setting it does not select in a
 // multi-selection list. A right click does not change the selection.
+typedef std::function<AnsiString(int iIndex)> TLineProvider;
+
 class TListBox : public TWinControl {
 public:
     explicit TListBox(TComponent* AOwner);
     ~TListBox() override;
 
     TStrings* Items() const;
+    // Empties the list and gives back the memory of its lines.
     void Clear();
+    // Lines given by index instead of stored, for a list too long to hold its texts: the list
+    // has iCount lines and asks fnLine (which must not raise) for those it draws and those
+    // Items() is asked for. Replaces the lines; Clear() ends it, and changing single lines
+    // through Items() first stores them all.
+    void SetLineProvider(int iCount, TLineProvider fnLine);
 
     bool MultiSelect() const { return m_bMultiSelect; }
     void SetMultiSelect(bool bMultiSelect);

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "FormsTestSupport.h"
@@ -294,6 +295,45 @@ TEST_F(ControlEvents, EnableControlGivesAnEditItsStateAndColour) {
     EnableControl(ed, true);
     EXPECT_TRUE(ed->Enabled());
     EXPECT_EQ(ed->Color(), clWindow);
+}
+
+// Lines given by index are asked for only as far as they are shown or read; a change of a
+// single line stores them all first, and Clear ends them.
+TEST_F(ControlEvents, ListBoxShowsLinesGivenByIndexAskingOnlyForThoseOnTheScreen) {
+    TListBox* lsb = Add<TListBox>(10, 10, 200, 200);
+    lsb->Items()->Add("old");
+    std::set<int> oAsked;
+    auto fnLine = [&](int i) {
+        oAsked.insert(i);
+        return Format("line %d", i);
+    };
+    lsb->SetLineProvider(300000, fnLine);
+    QListView* pView = qobject_cast<QListView*>(lsb->Handle());
+    lsb->Handle()->grab();
+    EXPECT_FALSE(oAsked.empty());
+    EXPECT_LT(oAsked.size(), 40u) << "lines asked for";
+    ASSERT_EQ(lsb->Items()->Count(), 300000);
+    EXPECT_EQ(pView->model()->rowCount(), 300000);
+    EXPECT_EQ(lsb->Items()->Strings(0), "line 0");
+    EXPECT_EQ(lsb->Items()->Strings(299999), "line 299999");
+    EXPECT_EQ(pView->model()->data(pView->model()->index(123456, 0)).toString().toStdString(), "line 123456");
+    EXPECT_THROW(lsb->Items()->Strings(300000), EStringListError);
+
+    lsb->SetLineProvider(1000, fnLine);
+    lsb->Items()->SetStrings(2, "two");
+    lsb->Items()->Add("last");
+    oAsked.clear();
+    ASSERT_EQ(lsb->Items()->Count(), 1001);
+    EXPECT_EQ(lsb->Items()->Strings(2), "two");
+    EXPECT_EQ(lsb->Items()->Strings(3), "line 3");
+    EXPECT_EQ(lsb->Items()->Strings(1000), "last");
+    EXPECT_TRUE(oAsked.empty()) << "the lines are stored";
+    EXPECT_EQ(pView->model()->rowCount(), 1001);
+
+    lsb->SetLineProvider(50, fnLine);
+    lsb->Clear();
+    EXPECT_EQ(lsb->Items()->Count(), 0);
+    EXPECT_EQ(pView->model()->rowCount(), 0);
 }
 
 TEST_F(ControlEvents, ListBoxHoldsManyLinesAndReportsOnlyTheUsersSelection) {

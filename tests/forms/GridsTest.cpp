@@ -1,6 +1,7 @@
-// The string grid: only the cells on the screen are drawn, however many rows; owner drawing
-// reaches the screen through the canvas; fixed rows, counts and cells; the current cell and
-// OnSelectCell; the cell editor with editing on and off; Tab between cells.
+// The string grid: only the cells on the screen are drawn, however many rows, and only their
+// texts are asked for when a function gives them; owner drawing reaches the screen through
+// the canvas; fixed rows, counts and cells; the current cell and OnSelectCell; the cell editor
+// with editing on and off; Tab between cells.
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QImage>
@@ -71,6 +72,35 @@ TEST_F(Grids, DrawsOnlyTheCellsOnTheScreenOfAGridOfManyRows) {
     EXPECT_EQ(oRows.count(200001), 1u);
     EXPECT_EQ(oRows.count(2), 0u);
     EXPECT_EQ(stg->Cells(1, 200001), "2000.01");
+}
+
+// Texts given by a function are asked for only for the cells on the screen; the fixed rows
+// keep their stored texts, and the stored texts below them show again without it.
+TEST_F(Grids, CellProviderGivesTheTextsBelowTheFixedRowsOfTheCellsOnTheScreen) {
+    TStringGrid* stg = TableGrid(m_pForm, 200002);
+    stg->SetCells(1, 0, "heading");
+    stg->SetCells(1, 5, "stored");
+    std::set<int> oAsked;
+    stg->SetCellProvider([&](int c, int r) {
+        oAsked.insert(r);
+        return Format("%d:%d", c, r);
+    });
+    stg->Handle()->grab();
+    ASSERT_FALSE(oAsked.empty());
+    EXPECT_LT(oAsked.size(), 20u) << "rows asked for";
+    EXPECT_EQ(*oAsked.begin(), 2) << "the fixed rows are stored";
+    EXPECT_EQ(stg->Cells(1, 0), "heading");
+    EXPECT_EQ(stg->Cells(1, 5), "1:5");
+    EXPECT_EQ(stg->Cells(3, 200001), "3:200001");
+    EXPECT_EQ(stg->Cells(1, 200002), "") << "beyond the rows";
+    oAsked.clear();
+    stg->SetRow(200001);
+    stg->Handle()->grab();
+    EXPECT_EQ(oAsked.count(200001), 1u);
+    EXPECT_EQ(oAsked.count(2), 0u);
+    stg->SetCellProvider(nullptr);
+    EXPECT_EQ(stg->Cells(1, 5), "stored");
+    EXPECT_EQ(stg->Cells(3, 200001), "");
 }
 
 TEST_F(Grids, OwnerDrawingReachesTheScreenAndEachCellStartsWithTheGridsTools) {

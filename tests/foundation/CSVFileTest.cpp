@@ -363,6 +363,18 @@ TEST(CSVFile, ReadRawLinesGivesTheLinesInTheRowPiecesWithoutTheirNewlines)
     vsLines = {"stale"};
     EXPECT_EQ(CCSVFile::ReadRawLines(MISSING_FILE, 5, vsLines), -1);
     EXPECT_TRUE(vsLines.empty());
+
+    // A file that cannot be opened leaves the index as it was and gives no lines through it.
+    SLineIndex oIndex;
+    long lIndexed = 0;
+    std::vector<std::vector<double>> vvfNone;
+    ASSERT_EQ(oFile.ReadColumns(0, sPath.c_str(), {}, false, lIndexed, vvfNone, &oIndex), 0);
+    EXPECT_EQ(oIndex.lNumberLines, lRows);
+    EXPECT_EQ(oFile.ReadColumns(0, MISSING_FILE, {}, false, lIndexed, vvfNone, &oIndex), -1);
+    EXPECT_EQ(oIndex.lNumberLines, lRows);
+    vsLines = {"stale"};
+    EXPECT_EQ(CCSVFile::ReadRawLines(MISSING_FILE, oIndex, 0, 5, vsLines), -1);
+    EXPECT_TRUE(vsLines.empty());
 }
 
 TEST(CSVFile, BinaryFilesReadWithoutHarm)
@@ -762,6 +774,29 @@ TEST(CSVFile, ColumnsAndTextsAreTheBitsOfThePlainReadingOnRandomFiles)
         const long lLines = Pick(3) == 0 ? Pick(10) : lRows + lSkip + 2;
         ASSERT_EQ(CCSVFile::ReadRawLines(sPath.c_str(), lLines, vsLines), 0);
         ASSERT_EQ(vsLines, oPlain.ReadRawLines(sPath, lLines));
+        // The same lines through the index of the one pass (whose former contents it
+        // replaces), from any line on: at the file's start and end and around indexed lines.
+        SLineIndex oIndex;
+        oIndex.lNumberLines = 3;
+        oIndex.vllStarts = {5, 9};
+        long lIndexedRows = -1;
+        ASSERT_EQ(oFile.ReadColumns(lSkip, sPath.c_str(), vlColumns, bMerge, lIndexedRows, vvfOnePass, &oIndex), 0);
+        ASSERT_EQ(lIndexedRows, lRows);
+        const std::vector<AnsiString> vsAll = oPlain.ReadRawLines(sPath, LONG_MAX);
+        const long lAll = static_cast<long>(vsAll.size());
+        ASSERT_EQ(oIndex.lNumberLines, lAll);
+        const long alFirst[] = {0, 1, CSV_LINE_INDEX_STEP - 1, CSV_LINE_INDEX_STEP, CSV_LINE_INDEX_STEP + 1,
+                                Pick(static_cast<int>(lAll) + 1), lAll - 1, lAll, lAll + 3};
+        for (long lFirst : alFirst) {
+            for (long lNumber : {1L, static_cast<long>(Pick(300)), LONG_MAX}) {
+                SCOPED_TRACE("lines " + std::to_string(lFirst) + " + " + std::to_string(lNumber));
+                std::vector<AnsiString> vsStretch = {"stale"};
+                ASSERT_EQ(CCSVFile::ReadRawLines(sPath.c_str(), oIndex, lFirst, lNumber, vsStretch), 0);
+                const long lEnd = lFirst >= lAll ? lFirst : lFirst + std::min(lNumber, lAll - lFirst);
+                ASSERT_EQ(vsStretch, std::vector<AnsiString>(vsAll.begin() + std::min(lFirst, lAll),
+                                                             vsAll.begin() + std::min(lEnd, lAll)));
+            }
+        }
         // The fields of rows handed in, and the rows as merging leaves them.
         for (size_t i = 0; i < vsLines.size() && i < 40; ++i) {
             char acRow[CSV_BUFFER_SIZE], acPlainRow[CSV_BUFFER_SIZE], acField[CSV_BUFFER_SIZE], acPlainField[CSV_BUFFER_SIZE];

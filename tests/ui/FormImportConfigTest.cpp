@@ -1,11 +1,13 @@
 // The import dialog driven as the observer drives it, headless: the preview under delimiters,
 // fixed columns, skipped lines, a single column and the nm to angstrom rule; the settings read
 // when it is shown and written on OK only; Cancel and the close box; failures that leave the
-// last preview; and a picture of the dialog with its preview.
+// last preview; a large file's rows and lines made where it is scrolled to, and its memory given
+// back on closing; and a picture of the dialog with its preview.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QListView>
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -673,6 +676,111 @@ TEST_F(ImportConfigTest, AwkwardFilesGiveTheRowsAndBitsOfTheReadingPerColumn)
         }
     }
     EXPECT_TRUE(m_vsErrors.empty());
+}
+
+namespace {
+
+// A spectrum of lLines rows below a heading of two lines, with CR LF and LF ends, and now and
+// then a line longer than a line read, which is read as two rows.
+std::string LargeSpectrumText(long lLines)
+{
+    std::string sText = "star X\r\nlambda;I\r\n";
+    char acLine[64];
+    for (long i = 0; i < lLines; ++i) {
+        std::snprintf(acLine, sizeof acLine, "%.4f;%.6f", 380.0 + 0.001 * static_cast<double>(i),
+                      1.0 - 0.3 * static_cast<double>(i % 977) / 977.0);
+        sText += acLine;
+        if (i % 4999 == 7) sText += std::string(1500, ' ') + "2";
+        sText += i % 3 == 0 ? "\n" : "\r\n";
+    }
+    return sText;
+}
+
+}  // namespace
+
+// The rows and raw lines of a large file are made as they come into view: at its start, in
+// its middle and at its end, in any order and after scrolling there, they are those of the
+// reading of the whole file.
+TEST_F(ImportConfigTest, ALargeFileShowsTheRowsAndLinesOfTheWholeReadingWhereverItIsScrolledTo)
+{
+    const std::string sFile = WriteFile("large.txt", LargeSpectrumText(150000));
+    Import(sFile, [&](TfrmImportConfig* f) {
+        user::Type(f->edLinesToSkip, "2");
+        const SPlainImport oPlain = PlainImport(f, sFile);
+        const long lRows = static_cast<long>(oPlain.vfX.size());
+        ASSERT_GT(lRows, 150000);
+        TStringGrid* g = f->stgPreview;
+        ASSERT_EQ(g->RowCount(), lRows + 1);
+        const long lMiddle = lRows / 2;
+        for (long r : {1L, 2L, 63L, 64L, 65L, 128L, lMiddle, lMiddle + 1, lRows - 64, lRows - 1, lRows, 9L}) {
+            SCOPED_TRACE("row " + std::to_string(r));
+            g->SetTopRow(static_cast<int>(std::min(r, lRows - 8)));
+            Application->ProcessMessages();
+            EXPECT_EQ(g->Cells(0, static_cast<int>(r)), IntToStr(static_cast<int>(r)));
+            EXPECT_EQ(g->Cells(2, static_cast<int>(r)), FloatToStr(oPlain.vfX[static_cast<size_t>(r - 1)]));
+            EXPECT_EQ(g->Cells(4, static_cast<int>(r)), FloatToStr(oPlain.vfY[static_cast<size_t>(r - 1)]));
+        }
+        EXPECT_EQ(g->Cells(2, 0), "lambda") << "the heading is stored";
+
+        // The raw view, through the list and through what its view draws.
+        TStrings* pLines = f->lsbFileView->Items();
+        ASSERT_EQ(static_cast<size_t>(pLines->Count()), oPlain.vsRaw.size());
+        QListView* pView = qobject_cast<QListView*>(f->lsbFileView->Handle());
+        ASSERT_NE(pView, nullptr);
+        const int iLast = pLines->Count() - 1;
+        for (int i : {iLast, 0, 1, 127, 128, 63, 64, 65, iLast / 2, 8, iLast - 1, 192}) {
+            SCOPED_TRACE("line " + std::to_string(i));
+            EXPECT_EQ(pLines->Strings(i), oPlain.vsRaw[static_cast<size_t>(i)]);
+            const QModelIndex oIndex = pView->model()->index(i, 0);
+            pView->scrollTo(oIndex);
+            Application->ProcessMessages();
+            EXPECT_EQ(pView->model()->data(oIndex).toString().toStdString(), oPlain.vsRaw[static_cast<size_t>(i)]);
+        }
+        // Painted at the end of both.
+        g->SetTopRow(static_cast<int>(lRows - 4));
+        f->Handle()->grab();
+        EXPECT_TRUE(m_vsErrors.empty());
+        user::Click(f->btnOK);
+    });
+    EXPECT_EQ(m_pSpectrum->GetNumberValues(), 150000 + 150000 / 4999 + 1);
+}
+
+// The dialog gives the memory of a large preview back when it closes, the room of its
+// containers included, not only their contents.
+TEST_F(ImportConfigTest, ClosingTheDialogGivesBackTheMemoryOfALargePreview)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps the heap of its own, which the C library does not count";
+#endif
+    auto fnInUse = []() {
+        const struct mallinfo2 oInfo = mallinfo2();
+        return static_cast<double>(oInfo.uordblks + oInfo.hblkhd);
+    };
+    // What a first showing keeps for good (styles, fonts, the settings) is not the preview's.
+    const std::string sSmall = WriteFile("small.txt", LargeSpectrumText(100));
+    Import(sSmall, [&](TfrmImportConfig* f) {
+        f->Handle()->grab();
+        f->lsbFileView->Handle()->grab();
+        Application->ProcessMessages();
+        user::Click(f->btnCancel);
+    });
+    Application->ProcessMessages();
+    const std::string sFile = WriteFile("large.txt", LargeSpectrumText(200000));
+    double fShown = 0.0;
+    const double fBefore = fnInUse();
+    Import(sFile, [&](TfrmImportConfig* f) {
+        f->Handle()->grab();
+        f->lsbFileView->Handle()->grab();
+        Application->ProcessMessages();
+        fShown = fnInUse();
+        user::Click(f->btnCancel);
+    });
+    Application->ProcessMessages();
+    const double fAfter = fnInUse();
+    // Two columns of 200 000 values are 3.2 MB; what stays is less than a fifth of that (the
+    // places of the raw lines that the list's view keeps would be 0.8 MB at least).
+    EXPECT_GT(fShown - fBefore, 3.2e6) << "the preview holds its values while it is shown";
+    EXPECT_LT(fAfter - fBefore, 0.6e6) << "want the memory back, got " << (fAfter - fBefore) / 1e6 << " MB kept";
 }
 
 TEST_F(ImportConfigTest, PreviewGridDrawsTheHeadingOnButtonFaceAndCentresTheTexts)
