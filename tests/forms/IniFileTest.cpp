@@ -14,6 +14,17 @@
 
 namespace {
 
+// The bytes that the process has read from files so far (rchar of /proc/self/io); -1 when
+// the system does not count them.
+long long BytesReadByThisProcess() {
+    std::ifstream oIo("/proc/self/io");
+    std::string sName;
+    long long lValue = -1;
+    while (oIo >> sName >> lValue)
+        if (sName == "rchar:") return lValue;
+    return -1;
+}
+
 class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -254,6 +265,12 @@ TEST_F(IniFileTest, ALargeFileIsReadOnceForManyKeys) {
     WriteFile(sContent);
     const TIniFile oIni(m_sFile);
     EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.25);
+    // Many more keys read less than one more reading of the file would.
+    const long long lBefore = BytesReadByThisProcess();
+    ASSERT_GE(lBefore, 0) << "no read count of the process here";
+    for (int i = 0; i < 200000; i += 997)
+        ASSERT_EQ(oIni.ReadString("Paths", "Key" + std::to_string(i), ""), "value " + std::to_string(i));
+    EXPECT_LT(BytesReadByThisProcess() - lBefore, static_cast<long long>(sContent.size() / 2));
     // The file is taken away under the reader: what was read stays until the file changes,
     // and a missing file is such a change.
     const std::string sMoved = m_sFile + ".moved";
