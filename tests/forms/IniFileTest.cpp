@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -280,6 +282,62 @@ TEST_F(IniFileTest, ALargeFileIsReadOnceForManyKeys) {
     ::unlink(m_sFile.c_str());
     EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.2);
     ::unlink(sMoved.c_str());
+}
+
+// A file that is there but cannot be read at one moment (no descriptor left) is read again
+// at the next call, and not taken as empty for the rest of the run.
+TEST_F(IniFileTest, AFileThatCouldNotBeReadIsReadAgain) {
+    WriteFile("[Paths]\r\nSpectraPath=/data\r\n[Settings]\r\nTimeThreshold=0.5\r\n");
+    const TIniFile oIni(m_sFile);
+    struct rlimit oOld;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &oOld), 0);
+    struct rlimit oNone = oOld;
+    oNone.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &oNone), 0);
+    const AnsiString sWhileRefused = oIni.ReadString("Settings", "TimeThreshold", "none");
+    ::setrlimit(RLIMIT_NOFILE, &oOld);
+    EXPECT_EQ(sWhileRefused, "none");
+    EXPECT_EQ(oIni.ReadString("Settings", "TimeThreshold", "none"), "0.5");
+    EXPECT_EQ(oIni.ReadString("Paths", "SpectraPath", "."), "/data");
+}
+
+// A file that may be written but not read: a write would replace every line it holds by
+// the one key, so it is refused, and the value stays in force as for a read-only file.
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNotOverwritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the file is made unreadable for another user, which needs root";
+    // A folder that the other user may enter and write, with a file of theirs they cannot read.
+    char acFolder[] = "/tmp/inifile-XXXXXX";
+    ASSERT_NE(::mkdtemp(acFolder), nullptr);
+    ::chmod(acFolder, 0777);
+    const std::string sFile = std::string(acFolder) + "/Tombasil.ini";
+    const std::string sOld = "[Paths]\r\nSpectraPath=/data\r\n";
+    std::ofstream(sFile, std::ios::binary) << sOld;
+    const uid_t uOther = 65534;
+    ASSERT_EQ(::chown(sFile.c_str(), uOther, uOther), 0);
+    ::chmod(sFile.c_str(), 0200);
+    Application->SetMessageBoxAnswerer([](const AnsiString&, const AnsiString&, int) { return IDOK; });
+    const pid_t iChild = ::fork();
+    if (iChild == 0) {
+        if (::setgid(uOther) != 0 || ::setuid(uOther) != 0) ::_exit(3);
+        TIniFile oIni(sFile);
+        oIni.WriteString("Paths", "BitmapPath", "/charts");
+        ::_exit(oIni.ReadString("Paths", "BitmapPath", ".") == "/charts" ? 0 : 2);
+    }
+    ASSERT_GT(iChild, 0);
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    Application->SetMessageBoxAnswerer(nullptr);
+    std::string sAfter;
+    {
+        std::ifstream oFile(sFile, std::ios::binary);
+        sAfter.assign(std::istreambuf_iterator<char>(oFile), std::istreambuf_iterator<char>());
+    }
+    ::unlink(sFile.c_str());
+    ::rmdir(acFolder);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    if (WEXITSTATUS(iStatus) == 3) GTEST_SKIP() << "no other user here";
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "the value is not in force";
+    EXPECT_EQ(sAfter, sOld);
 }
 
 TEST_F(IniFileTest, AWriteKeepsTheFilesPermissions) {
