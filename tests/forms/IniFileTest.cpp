@@ -2,6 +2,10 @@
 // and refused writes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
@@ -257,6 +261,31 @@ TEST_F(IniFileTest, RefusedWritesStayInForceAndAreReportedOnce) {
     EXPECT_NE(vsMessages[1].find("no-such-folder/Tombasil.ini: No such file or directory."), std::string::npos)
         << vsMessages[1];
     Application->SetMessageBoxAnswerer(nullptr);
+}
+
+// The reason is told in the program's own language, also where the system's messages are
+// in another one (a German desktop).
+TEST_F(IniFileTest, TheReasonOfARefusalIsInTheProgramsLanguage) {
+    AnsiString sMessage;
+    Application->SetMessageBoxAnswerer([&](const AnsiString& sText, const AnsiString&, int) {
+        sMessage = sText;
+        return IDOK;
+    });
+    const std::string sOldMessages = std::setlocale(LC_MESSAGES, nullptr);
+    const char* pcLanguage = std::getenv("LANGUAGE");
+    const std::string sOldLanguage = pcLanguage != nullptr ? pcLanguage : "";
+    ::setenv("LANGUAGE", "de", 1);
+    const bool bGerman = std::setlocale(LC_MESSAGES, "C.UTF-8") != nullptr &&
+                         std::string(std::strerror(ENOENT)) != "No such file or directory";
+    TIniFile(m_sFolder + "/no-such-folder/Tombasil.ini").WriteInteger("FormSettings", "Top", 1);
+    std::setlocale(LC_MESSAGES, sOldMessages.c_str());
+    if (pcLanguage != nullptr)
+        ::setenv("LANGUAGE", sOldLanguage.c_str(), 1);
+    else
+        ::unsetenv("LANGUAGE");
+    Application->SetMessageBoxAnswerer(nullptr);
+    if (!bGerman) GTEST_SKIP() << "no German system messages here";
+    EXPECT_NE(sMessage.find("Tombasil.ini: No such file or directory."), AnsiString::npos) << sMessage;
 }
 
 // The file is read once and kept while it does not change, however many keys are read.
