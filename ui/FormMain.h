@@ -327,7 +327,7 @@ private:
     AnsiString GetIniFileName() const;
     AnsiString ReadIniString(const AnsiString& sSection, const AnsiString& sKey) const;
     void WriteIniString(const AnsiString& sSection, const AnsiString& sKey, const AnsiString& sValue);
-    // The INI writes of the window's close; a refused write loses the rest.
+    // The INI writes of the window's close; refused ones stay in force until the program ends.
     void WriteWindowSettings();
 
     // Spectrum area (FormMainSpectra.cpp).

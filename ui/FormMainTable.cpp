@@ -314,11 +314,7 @@ bool TfrmMain::SaveMatrix()
                                 MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    // The table is saved; a folder that cannot be remembered does not undo that.
-    try {
-        WriteIniString("Paths", "MatrixPath", GetFilePath(sFileName));
-    } catch (Exception&) {
-    }
+    WriteIniString("Paths", "MatrixPath", GetFilePath(sFileName));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "IniFiles.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <locale.h>
 #include <sys/stat.h>
 
 #include "platform/forms/Forms.h"
@@ -77,6 +79,7 @@ std::string UpperName(std::string_view s) {
 // file (a new inode) or changes its size or times.
 struct SFileStamp {
     bool bExists = false;
+    bool bRegular = false;
     dev_t uDevice = 0;
     ino_t uInode = 0;
     off_t lSize = 0;
@@ -88,6 +91,7 @@ struct SFileStamp {
         struct stat oStat;
         if (::stat(sPath.c_str(), &oStat) != 0) return o;
         o.bExists = true;
+        o.bRegular = S_ISREG(oStat.st_mode);
         o.uDevice = oStat.st_dev;
         o.uInode = oStat.st_ino;
         o.lSize = oStat.st_size;
@@ -115,7 +119,17 @@ public:
         const SFileStamp oStamp = SFileStamp::Of(sPath);
         if (m_bLoaded && oStamp == m_oStamp) return;
         std::string sContent;
-        if (!oStamp.bExists || !sys::ReadWholeFile(sPath, sContent)) sContent.clear();
+        if (oStamp.bExists && !sys::ReadWholeFile(sPath, sContent)) {
+            // A file that is there but cannot be read now (no read permission, no descriptor
+            // left) is not empty: what was read last stays, and it is read again next time.
+            if (oStamp.bRegular) {
+                m_iReadError = errno != 0 ? errno : EIO;
+                m_bLoaded = false;
+                return;
+            }
+            sContent.clear();
+        }
+        m_iReadError = 0;
         m_oStamp = oStamp;
         m_bLoaded = true;
         Take(std::move(sContent));
@@ -183,6 +197,10 @@ public:
         }
         m_vRefused.push_back(SRefused{sSection, sIdent, sText});
     }
+
+    // Why the file could not be read at the last refresh; 0 when it was. A write then would
+    // replace every line the file holds.
+    int ReadError() const { return m_iReadError; }
 
     bool m_bReported = false;
 
@@ -261,6 +279,7 @@ private:
     }
 
     bool m_bLoaded = false;
+    int m_iReadError = 0;
     SFileStamp m_oStamp;
     std::string m_sText;
     std::vector<size_t> m_vuLineStart;
@@ -269,6 +288,13 @@ private:
 };
 
 std::mutex g_oFilesLock;
+
+// The system's text for an error in the program's own language, not in the locale's: the
+// messages are English, and the platform's texts are not UTF-8.
+const char* ReasonText(int iError) {
+    static const locale_t s_oC = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return s_oC != static_cast<locale_t>(0) ? ::strerror_l(iError, s_oC) : std::strerror(iError);
+}
 
 CSettingsFile& SettingsFile(const std::string& sPath) {
     static std::map<std::string, CSettingsFile> s_mFiles;
@@ -317,9 +343,9 @@ void TIniFile::WriteString(const AnsiString& sSection, const AnsiString& sIdent,
         CSettingsFile& oFile = SettingsFile(m_sFileName);
         oFile.Refresh(m_sFileName);
         oFile.Set(sSection, sIdent, sText);
-        int iError = 0;
+        int iError = oFile.ReadError();
         std::string sContent = oFile.Content();
-        if (sys::WriteWholeFile(m_sFileName, sContent, &iError)) {
+        if (iError == 0 && sys::WriteWholeFile(m_sFileName, sContent, &iError)) {
             oFile.Saved(m_sFileName, std::move(sContent));
         } else {
             // The value stays in force for this program run; the observer hears of it once.
@@ -327,7 +353,7 @@ void TIniFile::WriteString(const AnsiString& sSection, const AnsiString& sIdent,
             if (!oFile.m_bReported) {
                 oFile.m_bReported = true;
                 sReport = Format("The settings cannot be saved to %s: %s.\nThey are kept until the program ends.",
-                                 m_sFileName.c_str(), iError != 0 ? std::strerror(iError) : "the file cannot be written");
+                                 m_sFileName.c_str(), iError != 0 ? ReasonText(iError) : "the file cannot be written");
             }
         }
     }

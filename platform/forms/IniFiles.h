@@ -9,8 +9,10 @@
 // replaced in one step, so that a crash never leaves half a file.
 //
 // The program run keeps each file's settings in memory: the file is read again only when it
-// changed on the disk (its inode, size or times), not once per key. A write that the system
-// refuses (a read-only file or folder, a full disk) stops nothing: the value stays in force
+// changed on the disk (its inode, size or times), not once per key; a file that cannot be
+// read at the moment is read again at the next call. A write that the system refuses (a
+// read-only file or folder, a full disk), or one to a file that cannot be read (it would
+// lose the file's other lines), stops nothing: the value stays in force
 // for every later read of this program run, also after the file changed on the disk, and is
 // saved with the next write that succeeds. The first refusal for a file shows one warning
 // with the file and the reason.

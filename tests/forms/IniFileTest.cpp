@@ -2,10 +2,16 @@
 // and refused writes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -13,6 +19,17 @@
 #include "platform/forms/IniFiles.h"
 
 namespace {
+
+// The bytes that the process has read from files so far (rchar of /proc/self/io); -1 when
+// the system does not count them.
+long long BytesReadByThisProcess() {
+    std::ifstream oIo("/proc/self/io");
+    std::string sName;
+    long long lValue = -1;
+    while (oIo >> sName >> lValue)
+        if (sName == "rchar:") return lValue;
+    return -1;
+}
 
 class IniFileTest : public ::testing::Test {
 protected:
@@ -246,6 +263,31 @@ TEST_F(IniFileTest, RefusedWritesStayInForceAndAreReportedOnce) {
     Application->SetMessageBoxAnswerer(nullptr);
 }
 
+// The reason is told in the program's own language, also where the system's messages are
+// in another one (a German desktop).
+TEST_F(IniFileTest, TheReasonOfARefusalIsInTheProgramsLanguage) {
+    AnsiString sMessage;
+    Application->SetMessageBoxAnswerer([&](const AnsiString& sText, const AnsiString&, int) {
+        sMessage = sText;
+        return IDOK;
+    });
+    const std::string sOldMessages = std::setlocale(LC_MESSAGES, nullptr);
+    const char* pcLanguage = std::getenv("LANGUAGE");
+    const std::string sOldLanguage = pcLanguage != nullptr ? pcLanguage : "";
+    ::setenv("LANGUAGE", "de", 1);
+    const bool bGerman = std::setlocale(LC_MESSAGES, "C.UTF-8") != nullptr &&
+                         std::string(std::strerror(ENOENT)) != "No such file or directory";
+    TIniFile(m_sFolder + "/no-such-folder/Tombasil.ini").WriteInteger("FormSettings", "Top", 1);
+    std::setlocale(LC_MESSAGES, sOldMessages.c_str());
+    if (pcLanguage != nullptr)
+        ::setenv("LANGUAGE", sOldLanguage.c_str(), 1);
+    else
+        ::unsetenv("LANGUAGE");
+    Application->SetMessageBoxAnswerer(nullptr);
+    if (!bGerman) GTEST_SKIP() << "no German system messages here";
+    EXPECT_NE(sMessage.find("Tombasil.ini: No such file or directory."), AnsiString::npos) << sMessage;
+}
+
 // The file is read once and kept while it does not change, however many keys are read.
 TEST_F(IniFileTest, ALargeFileIsReadOnceForManyKeys) {
     std::string sContent = "[Paths]\r\n";
@@ -254,6 +296,12 @@ TEST_F(IniFileTest, ALargeFileIsReadOnceForManyKeys) {
     WriteFile(sContent);
     const TIniFile oIni(m_sFile);
     EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.25);
+    // Many more keys read less than one more reading of the file would.
+    const long long lBefore = BytesReadByThisProcess();
+    ASSERT_GE(lBefore, 0) << "no read count of the process here";
+    for (int i = 0; i < 200000; i += 997)
+        ASSERT_EQ(oIni.ReadString("Paths", "Key" + std::to_string(i), ""), "value " + std::to_string(i));
+    EXPECT_LT(BytesReadByThisProcess() - lBefore, static_cast<long long>(sContent.size() / 2));
     // The file is taken away under the reader: what was read stays until the file changes,
     // and a missing file is such a change.
     const std::string sMoved = m_sFile + ".moved";
@@ -263,6 +311,62 @@ TEST_F(IniFileTest, ALargeFileIsReadOnceForManyKeys) {
     ::unlink(m_sFile.c_str());
     EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.2);
     ::unlink(sMoved.c_str());
+}
+
+// A file that is there but cannot be read at one moment (no descriptor left) is read again
+// at the next call, and not taken as empty for the rest of the run.
+TEST_F(IniFileTest, AFileThatCouldNotBeReadIsReadAgain) {
+    WriteFile("[Paths]\r\nSpectraPath=/data\r\n[Settings]\r\nTimeThreshold=0.5\r\n");
+    const TIniFile oIni(m_sFile);
+    struct rlimit oOld;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &oOld), 0);
+    struct rlimit oNone = oOld;
+    oNone.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &oNone), 0);
+    const AnsiString sWhileRefused = oIni.ReadString("Settings", "TimeThreshold", "none");
+    ::setrlimit(RLIMIT_NOFILE, &oOld);
+    EXPECT_EQ(sWhileRefused, "none");
+    EXPECT_EQ(oIni.ReadString("Settings", "TimeThreshold", "none"), "0.5");
+    EXPECT_EQ(oIni.ReadString("Paths", "SpectraPath", "."), "/data");
+}
+
+// A file that may be written but not read: a write would replace every line it holds by
+// the one key, so it is refused, and the value stays in force as for a read-only file.
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNotOverwritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the file is made unreadable for another user, which needs root";
+    // A folder that the other user may enter and write, with a file of theirs they cannot read.
+    char acFolder[] = "/tmp/inifile-XXXXXX";
+    ASSERT_NE(::mkdtemp(acFolder), nullptr);
+    ::chmod(acFolder, 0777);
+    const std::string sFile = std::string(acFolder) + "/Tombasil.ini";
+    const std::string sOld = "[Paths]\r\nSpectraPath=/data\r\n";
+    std::ofstream(sFile, std::ios::binary) << sOld;
+    const uid_t uOther = 65534;
+    ASSERT_EQ(::chown(sFile.c_str(), uOther, uOther), 0);
+    ::chmod(sFile.c_str(), 0200);
+    Application->SetMessageBoxAnswerer([](const AnsiString&, const AnsiString&, int) { return IDOK; });
+    const pid_t iChild = ::fork();
+    if (iChild == 0) {
+        if (::setgid(uOther) != 0 || ::setuid(uOther) != 0) ::_exit(3);
+        TIniFile oIni(sFile);
+        oIni.WriteString("Paths", "BitmapPath", "/charts");
+        ::_exit(oIni.ReadString("Paths", "BitmapPath", ".") == "/charts" ? 0 : 2);
+    }
+    ASSERT_GT(iChild, 0);
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    Application->SetMessageBoxAnswerer(nullptr);
+    std::string sAfter;
+    {
+        std::ifstream oFile(sFile, std::ios::binary);
+        sAfter.assign(std::istreambuf_iterator<char>(oFile), std::istreambuf_iterator<char>());
+    }
+    ::unlink(sFile.c_str());
+    ::rmdir(acFolder);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    if (WEXITSTATUS(iStatus) == 3) GTEST_SKIP() << "no other user here";
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "the value is not in force";
+    EXPECT_EQ(sAfter, sOld);
 }
 
 TEST_F(IniFileTest, AWriteKeepsTheFilesPermissions) {

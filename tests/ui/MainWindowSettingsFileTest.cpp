@@ -32,6 +32,8 @@ protected:
             fn(pForm);
         });
         ProvideLineLists();
+        // Start-up clears the check mark, whose click handler stores it.
+        Ini().WriteBool("GraphicsSettings", "KeepYAxisFixed", false);
         m_sIni = m_sFolder + "/Tombasil.ini";
         ::chmod(m_sIni.c_str(), 0444);
     }
@@ -61,7 +63,10 @@ TEST_F(ReadOnlySettingsFile, EveryCommandTakesEffectAndTheObserverIsToldOnce)
 {
     const std::string sBefore = FileContent();
     TfrmMain* f = Open();
-    // Start-up ran to its end: both line lists, the status panels, the caption.
+    // Start-up's write was refused and told, and start-up ran to its end: both line lists,
+    // the status panels, the caption.
+    EXPECT_FALSE(f->chbKeepYAxisFixed->Checked());
+    EXPECT_EQ(m_vMessages.size(), 1u);
     EXPECT_EQ(Panel(f->stbProvideStateInformation, 10), "LinesX.txt");
     EXPECT_GT(TfrmMainProbe::Calibration(f).GetNumberSpectralLines(), 0);
     EXPECT_EQ(f->Caption().substr(0, 9), "Tombasil ");
