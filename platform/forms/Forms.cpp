@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include "platform/forms/IniFiles.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include "FormsInternal.h"
+#include "IniFiles.h"
 #include "Menus.h"
 
 namespace {
@@ -357,7 +360,12 @@ int TForm::ShowModal() {
 // ---------------------------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+    // Settings that cannot be saved: the observer is told in a warning.
+    TIniFile::RefusalReporter() = [this](const AnsiString& sText) {
+        MessageBox(sText, "Warning!", MB_OK | MB_ICONEXCLAMATION);
+    };
+}
 
 TApplication::~TApplication() = default;
 

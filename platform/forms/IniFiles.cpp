@@ -12,7 +12,6 @@
 #include <locale.h>
 #include <sys/stat.h>
 
-#include "platform/forms/Forms.h"
 #include "platform/system/SysFiles.h"
 
 namespace {
@@ -357,7 +356,12 @@ void TIniFile::WriteString(const AnsiString& sSection, const AnsiString& sIdent,
             }
         }
     }
-    if (!sReport.empty()) Application->MessageBox(sReport, "Warning!", MB_OK | MB_ICONEXCLAMATION);
+    if (!sReport.empty() && RefusalReporter()) RefusalReporter()(sReport);
+}
+
+std::function<void(const AnsiString&)>& TIniFile::RefusalReporter() {
+    static std::function<void(const AnsiString&)> s_fnReporter;
+    return s_fnReporter;
 }
 
 void TIniFile::WriteInteger(const AnsiString& sSection, const AnsiString& sIdent, int iValue) {

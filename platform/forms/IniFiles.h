@@ -14,9 +14,11 @@
 // read-only file or folder, a full disk), or one to a file that cannot be read (it would
 // lose the file's other lines), stops nothing: the value stays in force
 // for every later read of this program run, also after the file changed on the disk, and is
-// saved with the next write that succeeds. The first refusal for a file shows one warning
-// with the file and the reason.
+// saved with the next write that succeeds. The first refusal for a file is told once, with
+// the file and the reason, to the reporter (the application object shows it as a warning).
 #pragma once
+
+#include <functional>
 
 #include "platform/system/SysUtils.h"
 
@@ -39,6 +41,9 @@ public:
     void WriteInteger(const AnsiString& sSection, const AnsiString& sIdent, int iValue);
     void WriteBool(const AnsiString& sSection, const AnsiString& sIdent, bool bValue);  // "1" or "0"
     void WriteFloat(const AnsiString& sSection, const AnsiString& sIdent, double fValue);  // FloatToStr
+
+    // Receives the text of the warning about a file whose settings cannot be saved.
+    static std::function<void(const AnsiString& sText)>& RefusalReporter();
 
 private:
     AnsiString m_sFileName;
