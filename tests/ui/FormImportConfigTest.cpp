@@ -751,6 +751,10 @@ TEST_F(ImportConfigTest, ClosingTheDialogGivesBackTheMemoryOfALargePreview)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer keeps the heap of its own, which the C library does not count";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer keeps the heap of its own, which the C library does not count";
+#endif
 #endif
     auto fnInUse = []() {
         const struct mallinfo2 oInfo = mallinfo2();
