@@ -5,6 +5,9 @@
 
 #include "foundation/OptimizationClass.h"
 
+#include <utility>
+#include <vector>
+
 class CPDM : public COptimization {
 public:
     // One zeroed parameter record: the trial period in days.
@@ -25,8 +28,18 @@ public:
     // Tries the lower limit, then every 0.01 days up to the last trial below the upper
     // limit, and keeps the first trial of the smallest cost. False, with nothing
     // changed, for fewer than one bin; false as well when no trial period was above 0.
+    // The trials' costs are taken on every core; the best is chosen in the order of the
+    // trials.
     bool ScanPeriods();
 
 private:
+    // (bin, velocity) of each measurement, the scratch of one cost.
+    typedef std::vector<std::pair<long, double>> TBinned;
+    // CostFunction at the trial period P; reads nothing but the data and the bins, so
+    // that several threads may take costs at once, each with its own scratch.
+    double CostOfPeriod(double P, TBinned& aoBinned) const;
+    // The scan on the calling thread, trial after trial through CostFunction.
+    bool ScanPeriodsOneByOne();
+
     long m_lNumberBins;  // number of phase bins
 };
