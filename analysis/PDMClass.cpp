@@ -104,14 +104,13 @@ bool CPDM::ScanPeriods()
     SYS_ASSERT(m_bIsOptimizationConfigured && m_lNumberParameters == 1);
     if (m_lNumberBins < 1) return false;
 
-    // A subclass may take costs of its own: one by one, through CostFunction.
-    if (typeid(*this) != typeid(CPDM)) return ScanPeriodsOneByOne();
+    if (!NewGridWorker()) return ScanPeriodsOneByOne();
 
     SOptimizationParameter& oPeriod = m_paoParameters[0];
     oPeriod.fValue = oPeriod.fLowerLimit;
     oPeriod.fBestValue = oPeriod.fLowerLimit;
     std::vector<double> afTrials, afCosts;
-    std::vector<TBinned> aoScratch;
+    std::vector<std::unique_ptr<CGridWorker>> apWorkers;
     bool bFirstRound = true;
     bool bAtEnd = false;
     while (!bAtEnd) {
@@ -134,11 +133,13 @@ bool CPDM::ScanPeriods()
         afCosts.resize(afTrials.size());
         const std::size_t nPieces = (afTrials.size() + TRIALS_PER_PIECE - 1) / TRIALS_PER_PIECE;
         const long lWorkers = CWorkerPool::WorkersFor(nPieces);
-        aoScratch.resize(static_cast<std::size_t>(lWorkers));
+        if (apWorkers.size() < static_cast<std::size_t>(lWorkers)) apWorkers.resize(static_cast<std::size_t>(lWorkers));
         CWorkerPool::Run(nPieces, lWorkers, [&](std::size_t nPiece, long lWorker) {
+            // Made on the thread that uses it, so that its scratch lies in that thread's memory.
+            std::unique_ptr<CGridWorker>& pWorker = apWorkers[static_cast<std::size_t>(lWorker)];
+            if (!pWorker) pWorker = NewGridWorker();
             const std::size_t nEnd = std::min(afTrials.size(), (nPiece + 1) * TRIALS_PER_PIECE);
-            for (std::size_t k = nPiece * TRIALS_PER_PIECE; k < nEnd; ++k)
-                afCosts[k] = CostOfPeriod(afTrials[k], aoScratch[static_cast<std::size_t>(lWorker)]);
+            for (std::size_t k = nPiece * TRIALS_PER_PIECE; k < nEnd; ++k) afCosts[k] = pWorker->Cost(&afTrials[k]);
         });
 
         // The best in the order of the trials: of equal costs the first (shortest) stays.
@@ -153,6 +154,28 @@ bool CPDM::ScanPeriods()
         }
     }
     return oPeriod.fBestValue > 0.0;
+}
+
+// The cost of a trial period on one thread, with that thread's scratch.
+class CPDM::CCostWorker : public COptimization::CGridWorker {
+public:
+    explicit CCostWorker(const CPDM& oPDM) : m_oPDM(oPDM) {}
+    double Cost(const double* pafValues) override { return m_oPDM.CostOfPeriod(pafValues[0], m_aoBinned); }
+
+private:
+    const CPDM& m_oPDM;
+    TBinned m_aoBinned;
+};
+
+std::unique_ptr<COptimization::CGridWorker> CPDM::NewGridWorker() const
+{
+    if (typeid(*this) != typeid(CPDM)) return nullptr;
+    return NewCostWorker();
+}
+
+std::unique_ptr<COptimization::CGridWorker> CPDM::NewCostWorker() const
+{
+    return std::unique_ptr<CGridWorker>(new CCostWorker(*this));
 }
 
 bool CPDM::ScanPeriodsOneByOne()

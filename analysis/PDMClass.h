@@ -5,6 +5,7 @@
 
 #include "foundation/OptimizationClass.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,14 @@ public:
     // trials.
     bool ScanPeriods();
 
+protected:
+    // NewCostWorker for the scan itself; none for a subclass, whose cost may be its own.
+    std::unique_ptr<CGridWorker> NewGridWorker() const override;
+    // A cost of this class for one thread of the scan, with scratch of its own.
+    std::unique_ptr<CGridWorker> NewCostWorker() const;
+
 private:
+    class CCostWorker;
     // (bin, velocity) of each measurement, the scratch of one cost.
     typedef std::vector<std::pair<long, double>> TBinned;
     // CostFunction at the trial period P; reads nothing but the data and the bins, so
