@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -15,8 +16,7 @@ std::atomic<long> g_lNumberWorkers{0};
 // Set on the pool's threads, and on the calling thread while it works with them.
 thread_local bool t_bInCommand = false;
 
-// Rounds a thread waits for the next piece of work before it sleeps: commands that follow
-// each other closely (the probes of a refinement) then find their threads awake.
+// Rounds a thread waits awake for the next command before it sleeps (some 0.1 ms).
 const int SPIN_ROUNDS = 4000;
 
 inline void Pause()
@@ -27,10 +27,13 @@ inline void Pause()
 }
 
 // Threads started on first use and kept between commands, so that a command does not pay
-// for starting them. A command opens one slot per thread it wants besides the caller; a
-// thread takes a slot, works through the pieces with the caller and reports back. A thread
-// that has just worked waits awake for a while before it sleeps, as commands that follow
-// each other closely (the cost evaluations of a refinement) find it so at once.
+// for starting them. Thread i (1, 2, ...) is worker i of every command of more than i
+// workers; the caller is worker 0. The pieces are handed out through one ticket that names
+// the command, the number of its workers and the next piece, so that a thread that comes
+// late to a command finds it over and takes nothing. The caller waits for the pieces, not
+// for the threads: a thread that has not yet woken up holds nothing back. A thread that has
+// just worked waits awake for a while before it sleeps, as commands that follow each other
+// closely (the cost evaluations of a refinement) then find it so at once.
 class CPool {
 public:
     ~CPool()
@@ -48,118 +51,133 @@ public:
 
     void RunAcquired(std::size_t nPieces, long lWorkers, const std::function<void(std::size_t, long)>& fnPiece)
     {
-        while (static_cast<long>(m_aoThreads.size()) < lWorkers - 1) m_aoThreads.emplace_back([this] { Serve(); });
-        m_pfnPiece = &fnPiece;
-        m_nPieces = nPieces;
-        m_nNext.store(0);
+        while (static_cast<long>(m_aoThreads.size()) < lWorkers - 1) {
+            const long lWorker = static_cast<long>(m_aoThreads.size()) + 1;
+            m_aoThreads.emplace_back([this, lWorker] { Serve(lWorker); });
+        }
+        // The new command's ticket, closed (no workers) while the command is set up: a thread
+        // late for the last command can no longer take a piece through the old ticket.
+        m_ulCommand = (m_ulCommand + 1) & COMMAND_MASK;
+        m_ulTicket.store(m_ulCommand << COMMAND_SHIFT);
+        m_pfnPiece.store(&fnPiece);
+        m_nPieces.store(nPieces);
+        m_nFinished.store(0);
         m_bFailed.store(false);
         m_pError = nullptr;
-        m_lHelpers = lWorkers - 1;
-        m_lRunning.store(m_lHelpers);
-        m_lOpenSlots.store(m_lHelpers);
-        // Threads awake take their slots themselves; the others are woken.
-        const long lToWake = m_lHelpers - m_lAwake.load();
-        if (lToWake > 0) {
+        m_ulTicket.store(m_ulCommand << COMMAND_SHIFT | static_cast<std::uint64_t>(lWorkers) << WORKERS_SHIFT);
+        if (m_lSleeping.load() > 0) {
             {
                 std::lock_guard<std::mutex> oLock(m_oMutex);
             }
-            for (long i = 0; i < lToWake; ++i) m_oWake.notify_one();
+            m_oWake.notify_all();
         }
 
         t_bInCommand = true;
-        Work(0);
+        Work(0, m_ulCommand);
         t_bInCommand = false;
 
-        // Every piece has been taken: slots not taken by now are not needed.
-        const long lUntaken = m_lOpenSlots.exchange(0);
-        if (lUntaken > 0) m_lRunning.fetch_sub(lUntaken);
-        for (int i = 0; i < SPIN_ROUNDS && m_lRunning.load() != 0; ++i) Pause();
-        if (m_lRunning.load() != 0) {
+        for (int i = 0; i < SPIN_ROUNDS && m_nFinished.load() != nPieces; ++i) Pause();
+        if (m_nFinished.load() != nPieces) {
             std::unique_lock<std::mutex> oLock(m_oMutex);
-            m_oDone.wait(oLock, [this] { return m_lRunning.load() == 0; });
+            m_oDone.wait(oLock, [&] { return m_nFinished.load() == nPieces; });
         }
-        m_pfnPiece = nullptr;
         std::exception_ptr pError = m_pError;
         m_pError = nullptr;
         m_oCommandMutex.unlock();
         if (pError) std::rethrow_exception(pError);
     }
 
+    // The most pieces and workers a ticket can name.
+    static const std::size_t MOST_PIECES = (std::size_t(1) << 32) - 1;
+    static const long MOST_WORKERS = 255;
+
 private:
-    // Takes an open slot: the worker number 1 .. m_lHelpers, or 0 when none is open.
-    long TakeSlot()
+    static const int COMMAND_SHIFT = 40;
+    static const int WORKERS_SHIFT = 32;
+    static const std::uint64_t COMMAND_MASK = (std::uint64_t(1) << 24) - 1;
+    static const std::uint64_t PIECE_MASK = (std::uint64_t(1) << 32) - 1;
+
+    static std::uint64_t CommandOf(std::uint64_t ulTicket) { return ulTicket >> COMMAND_SHIFT; }
+    static long WorkersOf(std::uint64_t ulTicket) { return static_cast<long>((ulTicket >> WORKERS_SHIFT) & 0xff); }
+
+    // A command that this thread has not worked on yet, and that wants it.
+    bool HasWork(long lWorker, std::uint64_t ulLastCommand) const
     {
-        long lSlots = m_lOpenSlots.load();
-        while (lSlots > 0)
-            if (m_lOpenSlots.compare_exchange_weak(lSlots, lSlots - 1)) return m_lHelpers - lSlots + 1;
-        return 0;
+        const std::uint64_t ulTicket = m_ulTicket.load();
+        return CommandOf(ulTicket) != ulLastCommand && lWorker < WorkersOf(ulTicket);
     }
 
-    void Serve()
+    void Serve(long lWorker)
     {
         t_bInCommand = true;
-        bool bJustWorked = false;
+        std::uint64_t ulLastCommand = 0;
         for (;;) {
-            long lWorker = 0;
-            if (bJustWorked) {
-                m_lAwake.fetch_add(1);
-                for (int i = 0; i < SPIN_ROUNDS && !m_bStop.load(); ++i) {
-                    if (m_lOpenSlots.load() > 0 && (lWorker = TakeSlot()) != 0) break;
-                    Pause();
-                }
-                m_lAwake.fetch_sub(1);
+            bool bWork = false;
+            for (int i = 0; i < SPIN_ROUNDS && !m_bStop.load(); ++i) {
+                if ((bWork = HasWork(lWorker, ulLastCommand))) break;
+                Pause();
             }
-            if (lWorker == 0) {
+            if (!bWork) {
                 std::unique_lock<std::mutex> oLock(m_oMutex);
-                m_oWake.wait(oLock, [&] { return m_bStop.load() || (lWorker = TakeSlot()) != 0; });
+                m_lSleeping.fetch_add(1);
+                m_oWake.wait(oLock, [&] { return m_bStop.load() || HasWork(lWorker, ulLastCommand); });
+                m_lSleeping.fetch_sub(1);
             }
             if (m_bStop.load()) return;
-            Work(lWorker);
-            bJustWorked = true;
-            if (m_lRunning.fetch_sub(1) == 1) {
+            ulLastCommand = CommandOf(m_ulTicket.load());
+            Work(lWorker, ulLastCommand);
+        }
+    }
+
+    // Takes pieces of the command until none is left (or the command is over).
+    void Work(long lWorker, std::uint64_t ulCommand)
+    {
+        std::uint64_t ulTicket = m_ulTicket.load();
+        for (;;) {
+            if (CommandOf(ulTicket) != ulCommand || lWorker >= WorkersOf(ulTicket)) return;
+            const std::size_t nPiece = static_cast<std::size_t>(ulTicket & PIECE_MASK);
+            // The command cannot end while a piece of it is taken and unfinished: what is
+            // read after taking one is the command's own.
+            if (nPiece >= m_nPieces.load()) return;
+            if (!m_ulTicket.compare_exchange_weak(ulTicket, ulTicket + 1)) continue;
+            const std::size_t nPieces = m_nPieces.load();
+            if (!m_bFailed.load()) {
+                try {
+                    (*m_pfnPiece.load())(nPiece, lWorker);
+                } catch (...) {
+                    std::lock_guard<std::mutex> oLock(m_oErrorMutex);
+                    if (!m_pError || nPiece < m_nErrorPiece) {
+                        m_pError = std::current_exception();
+                        m_nErrorPiece = nPiece;
+                    }
+                    m_bFailed.store(true);
+                }
+            }
+            if (m_nFinished.fetch_add(1) + 1 == nPieces) {
                 {
                     std::lock_guard<std::mutex> oLock(m_oMutex);
                 }
                 m_oDone.notify_all();
             }
-        }
-    }
-
-    // Takes pieces until none is left or one has thrown.
-    void Work(long lWorker)
-    {
-        const std::function<void(std::size_t, long)>& fnPiece = *m_pfnPiece;
-        while (!m_bFailed.load()) {
-            const std::size_t nPiece = m_nNext.fetch_add(1);
-            if (nPiece >= m_nPieces) break;
-            try {
-                fnPiece(nPiece, lWorker);
-            } catch (...) {
-                std::lock_guard<std::mutex> oLock(m_oErrorMutex);
-                if (!m_pError || nPiece < m_nErrorPiece) {
-                    m_pError = std::current_exception();
-                    m_nErrorPiece = nPiece;
-                }
-                m_bFailed.store(true);
-            }
+            ulTicket = m_ulTicket.load();
         }
     }
 
     std::mutex m_oCommandMutex;  // held by the running command
     std::mutex m_oMutex;         // for sleeping and waking only
     std::condition_variable m_oWake, m_oDone;
-    std::vector<std::thread> m_aoThreads;
+    std::vector<std::thread> m_aoThreads;  // worker i is m_aoThreads[i - 1]
     std::atomic<bool> m_bStop{false};
-    const std::function<void(std::size_t, long)>* m_pfnPiece = nullptr;
-    std::size_t m_nPieces = 0;
-    long m_lHelpers = 0;                  // threads besides the caller in the current command
-    std::atomic<long> m_lOpenSlots{0};    // of those, the ones not yet taken up
-    std::atomic<long> m_lRunning{0};      // and the ones that have not reported back
-    std::atomic<long> m_lAwake{0};        // threads waiting awake for a slot
-    std::atomic<std::size_t> m_nNext{0};  // next piece to hand out
-    std::atomic<bool> m_bFailed{false};   // a piece has thrown
+    std::uint64_t m_ulCommand = 0;  // counts the commands (the caller's own)
+    // Command, number of workers and next piece.
+    std::atomic<std::uint64_t> m_ulTicket{0};
+    std::atomic<const std::function<void(std::size_t, long)>*> m_pfnPiece{nullptr};
+    std::atomic<std::size_t> m_nPieces{0};
+    std::atomic<std::size_t> m_nFinished{0};  // pieces run or skipped
+    std::atomic<long> m_lSleeping{0};         // threads asleep
+    std::atomic<bool> m_bFailed{false};       // a piece has thrown: the rest are skipped
     std::mutex m_oErrorMutex;
-    std::exception_ptr m_pError;          // of the lowest piece that threw
+    std::exception_ptr m_pError;  // of the lowest piece that threw
     std::size_t m_nErrorPiece = 0;
 };
 
@@ -191,7 +209,8 @@ long CWorkerPool::WorkersFor(std::size_t nPieces)
 void CWorkerPool::Run(std::size_t nPieces, long lWorkers, const std::function<void(std::size_t, long)>& fnPiece)
 {
     if (nPieces == 0) return;
-    if (lWorkers <= 1 || nPieces == 1 || t_bInCommand || !Pool().TryAcquire()) {
+    if (lWorkers > CPool::MOST_WORKERS) lWorkers = CPool::MOST_WORKERS;
+    if (lWorkers <= 1 || nPieces == 1 || nPieces > CPool::MOST_PIECES || t_bInCommand || !Pool().TryAcquire()) {
         for (std::size_t nPiece = 0; nPiece < nPieces; ++nPiece) fnPiece(nPiece, 0);
         return;
     }
