@@ -439,12 +439,13 @@ void CCrossCorrelation::Correlate(const CMeasuredDataArray& oSpectrum, const CMe
     // be taken on one core (wide blocks first, then narrow ones, then single shifts).
     const long lBlock = HasWideVectors() ? SHIFTS_PER_WIDE_BLOCK : SHIFTS_PER_BLOCK;
     const long lBlocks = lShifts / lBlock;
-    CWorkerPool::Run(static_cast<std::size_t>(lBlocks), CWorkerPool::WorkersFor(static_cast<std::size_t>(lBlocks)),
-                     [&](std::size_t nBlock, long) {
-                         const long lFirst = static_cast<long>(nBlock) * lBlock;
-                         if (lBlock == SHIFTS_PER_WIDE_BLOCK) CorrelateWideBlock(oInput, lFirst, afCoefficients.data() + lFirst);
-                         else CorrelateBlock(oInput, lFirst, afCoefficients.data() + lFirst);
-                     });
+    const std::size_t nBlocks = static_cast<std::size_t>(lBlocks);
+    CWorkerPool::Run(nBlocks, CWorkerPool::WorkersFor(nBlocks), [&](std::size_t nBlock, long) {
+        const long lFirst = static_cast<long>(nBlock) * lBlock;
+        double* pafBlock = afCoefficients.data() + lFirst;
+        if (lBlock == SHIFTS_PER_WIDE_BLOCK) CorrelateWideBlock(oInput, lFirst, pafBlock);
+        else CorrelateBlock(oInput, lFirst, pafBlock);
+    });
     long l = lBlocks * lBlock;
     for (; l + SHIFTS_PER_BLOCK <= lShifts; l += SHIFTS_PER_BLOCK) CorrelateBlock(oInput, l, afCoefficients.data() + l);
     for (; l < lShifts; ++l) afCoefficients[l] = CorrelateShift(oInput, l);

@@ -158,6 +158,7 @@ void SumSquaredResiduals(const double* pafV, double fK1, const double* pafTerm, 
 // solutions of one piece of that work: whole rounds of the solver's lanes.
 const std::size_t SHARED_SOLUTIONS = 32;
 const std::size_t SOLUTIONS_PER_PIECE = 8;
+// Pieces this short make a command wait for its slowest thread: a few threads share them.
 const long MOST_SOLVING_WORKERS = 4;
 
 // SolveKeplerEquations for the n times, on every core for many of them: each solution is
@@ -168,7 +169,8 @@ bool SolveAnomalies(const double* pafT, std::size_t n, double T0, double P, doub
         return SolveKeplerEquations(pafT, n, T0, P, e, pafNu);
     const std::size_t nPieces = (n + SOLUTIONS_PER_PIECE - 1) / SOLUTIONS_PER_PIECE;
     std::vector<char> abSolved(nPieces, 0);
-    CWorkerPool::Run(nPieces, std::min(CWorkerPool::WorkersFor(nPieces), MOST_SOLVING_WORKERS), [&](std::size_t nPiece, long) {
+    const long lWorkers = std::min(CWorkerPool::WorkersFor(nPieces), MOST_SOLVING_WORKERS);
+    CWorkerPool::Run(nPieces, lWorkers, [&](std::size_t nPiece, long) {
         const std::size_t nFirst = nPiece * SOLUTIONS_PER_PIECE;
         const std::size_t nCount = std::min(SOLUTIONS_PER_PIECE, n - nFirst);
         abSolved[nPiece] = SolveKeplerEquations(pafT + nFirst, nCount, T0, P, e, pafNu + nFirst);

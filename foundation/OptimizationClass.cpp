@@ -126,8 +126,10 @@ bool COptimization::GridSearchOnWorkers()
         CWorkerPool::Run(static_cast<std::size_t>(ulPieces), lWorkers, [&](std::size_t nPiece, long lWorker) {
             std::unique_ptr<CGridWorker>& pWorker = apWorkers[static_cast<std::size_t>(lWorker)];
             if (!pWorker) pWorker = NewGridWorker();
-            const std::uint64_t ulFirst = ulRows / ulPieces * nPiece + std::min<std::uint64_t>(nPiece, ulRows % ulPieces);
-            const std::uint64_t ulCount = ulRows / ulPieces + (nPiece < ulRows % ulPieces ? 1 : 0);
+            // Rows nearly equal in number to each piece, the first pieces one more.
+            const std::uint64_t ulExtra = ulRows % ulPieces;
+            const std::uint64_t ulFirst = ulRows / ulPieces * nPiece + std::min<std::uint64_t>(nPiece, ulExtra);
+            const std::uint64_t ulCount = ulRows / ulPieces + (nPiece < ulExtra ? 1 : 0);
             std::vector<std::uint64_t> aulIndex(static_cast<std::size_t>(lLevels));
             std::vector<double> afValues(static_cast<std::size_t>(lLevels));
             Decode(ulFirst * ulRow, aulIndex);
