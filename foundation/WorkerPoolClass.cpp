@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,10 +40,12 @@ public:
     ~CPool()
     {
         m_bStop.store(true);
-        {
-            std::lock_guard<std::mutex> oLock(m_oMutex);
+        for (std::unique_ptr<SSleep>& pSleep : m_apSleeps) {
+            {
+                std::lock_guard<std::mutex> oLock(pSleep->oMutex);
+            }
+            pSleep->oWake.notify_all();
         }
-        m_oWake.notify_all();
         for (std::thread& oThread : m_aoThreads) oThread.join();
     }
 
@@ -53,7 +56,9 @@ public:
     {
         while (static_cast<long>(m_aoThreads.size()) < lWorkers - 1) {
             const long lWorker = static_cast<long>(m_aoThreads.size()) + 1;
-            m_aoThreads.emplace_back([this, lWorker] { Serve(lWorker); });
+            m_apSleeps.emplace_back(new SSleep);
+            SSleep* pSleep = m_apSleeps.back().get();
+            m_aoThreads.emplace_back([this, lWorker, pSleep] { Serve(lWorker, *pSleep); });
         }
         // The new command's ticket, closed (no workers) while the command is set up: a thread
         // late for the last command can no longer take a piece through the old ticket.
@@ -65,11 +70,14 @@ public:
         m_bFailed.store(false);
         m_pError = nullptr;
         m_ulTicket.store(m_ulCommand << COMMAND_SHIFT | static_cast<std::uint64_t>(lWorkers) << WORKERS_SHIFT);
-        if (m_lSleeping.load() > 0) {
+        // Only the threads of this command are woken, and only those asleep.
+        for (long lWorker = 1; lWorker < lWorkers; ++lWorker) {
+            SSleep& oSleep = *m_apSleeps[static_cast<std::size_t>(lWorker - 1)];
+            if (!oSleep.bAsleep.load()) continue;
             {
-                std::lock_guard<std::mutex> oLock(m_oMutex);
+                std::lock_guard<std::mutex> oLock(oSleep.oMutex);
             }
-            m_oWake.notify_all();
+            oSleep.oWake.notify_one();
         }
 
         t_bInCommand = true;
@@ -107,7 +115,14 @@ private:
         return CommandOf(ulTicket) != ulLastCommand && lWorker < WorkersOf(ulTicket);
     }
 
-    void Serve(long lWorker)
+    // Where one thread sleeps between commands.
+    struct SSleep {
+        std::mutex oMutex;
+        std::condition_variable oWake;
+        std::atomic<bool> bAsleep{false};
+    };
+
+    void Serve(long lWorker, SSleep& oSleep)
     {
         t_bInCommand = true;
         std::uint64_t ulLastCommand = 0;
@@ -118,10 +133,10 @@ private:
                 Pause();
             }
             if (!bWork) {
-                std::unique_lock<std::mutex> oLock(m_oMutex);
-                m_lSleeping.fetch_add(1);
-                m_oWake.wait(oLock, [&] { return m_bStop.load() || HasWork(lWorker, ulLastCommand); });
-                m_lSleeping.fetch_sub(1);
+                std::unique_lock<std::mutex> oLock(oSleep.oMutex);
+                oSleep.bAsleep.store(true);
+                oSleep.oWake.wait(oLock, [&] { return m_bStop.load() || HasWork(lWorker, ulLastCommand); });
+                oSleep.bAsleep.store(false);
             }
             if (m_bStop.load()) return;
             ulLastCommand = CommandOf(m_ulTicket.load());
@@ -164,9 +179,10 @@ private:
     }
 
     std::mutex m_oCommandMutex;  // held by the running command
-    std::mutex m_oMutex;         // for sleeping and waking only
-    std::condition_variable m_oWake, m_oDone;
-    std::vector<std::thread> m_aoThreads;  // worker i is m_aoThreads[i - 1]
+    std::mutex m_oMutex;         // for the caller's waiting only
+    std::condition_variable m_oDone;
+    std::vector<std::thread> m_aoThreads;             // worker i is m_aoThreads[i - 1]
+    std::vector<std::unique_ptr<SSleep>> m_apSleeps;  // and sleeps in m_apSleeps[i - 1]
     std::atomic<bool> m_bStop{false};
     std::uint64_t m_ulCommand = 0;  // counts the commands (the caller's own)
     // Command, number of workers and next piece.
@@ -174,7 +190,6 @@ private:
     std::atomic<const std::function<void(std::size_t, long)>*> m_pfnPiece{nullptr};
     std::atomic<std::size_t> m_nPieces{0};
     std::atomic<std::size_t> m_nFinished{0};  // pieces run or skipped
-    std::atomic<long> m_lSleeping{0};         // threads asleep
     std::atomic<bool> m_bFailed{false};       // a piece has thrown: the rest are skipped
     std::mutex m_oErrorMutex;
     std::exception_ptr m_pError;  // of the lowest piece that threw
@@ -195,8 +210,9 @@ long CWorkerPool::GetNumberWorkers()
 {
     const long lSet = g_lNumberWorkers.load();
     if (lSet > 0) return lSet;
-    const long lCores = static_cast<long>(std::thread::hardware_concurrency());
-    return lCores > 0 ? lCores : 1;
+    // Asked once: the system reads it from a file each time.
+    static const long s_lCores = std::max(static_cast<long>(std::thread::hardware_concurrency()), 1L);
+    return s_lCores;
 }
 
 long CWorkerPool::WorkersFor(std::size_t nPieces)
