@@ -19,7 +19,7 @@ public:
     static long WorkersFor(std::size_t nPieces);
 
     // Calls fnPiece(piece, worker) for every piece 0 .. nPieces - 1, each once, in no fixed
-    // order and on up to lWorkers threads; worker (0 .. lWorkers - 1) names the thread, so
+    // order and on up to lWorkers threads (at most 255); worker (0 .. lWorkers - 1) names the thread, so
     // that a piece may use scratch of its worker alone. Returns when every piece has run.
     // When pieces throw, the pieces not yet started are skipped and the exception of the
     // lowest piece that threw is rethrown here. Pieces that run pieces themselves, and a
