@@ -2,6 +2,7 @@
 
 #include "analysis/SpectrumClass.h"
 #include "foundation/CubicSplineClass.h"
+#include "foundation/WorkerPoolClass.h"
 #include "foundation/UtilsClass.h"
 #include "platform/system/SysAssert.h"
 #include "platform/system/SysFiles.h"
@@ -434,11 +435,18 @@ void CCrossCorrelation::Correlate(const CMeasuredDataArray& oSpectrum, const CMe
     const long lShifts = 2 * s + 1;
     oFunction.SetArraySize(lShifts);
     std::vector<double> afCoefficients(static_cast<std::size_t>(lShifts));
-    long l = 0;
-    if (HasWideVectors()) {
-        for (; l + SHIFTS_PER_WIDE_BLOCK <= lShifts; l += SHIFTS_PER_WIDE_BLOCK)
-            CorrelateWideBlock(oInput, l, afCoefficients.data() + l);
-    }
+    // The shifts are independent: blocks of them go to the workers, each block as it would
+    // be taken on one core (wide blocks first, then narrow ones, then single shifts).
+    const long lBlock = HasWideVectors() ? SHIFTS_PER_WIDE_BLOCK : SHIFTS_PER_BLOCK;
+    const long lBlocks = lShifts / lBlock;
+    const std::size_t nBlocks = static_cast<std::size_t>(lBlocks);
+    CWorkerPool::Run(nBlocks, CWorkerPool::WorkersFor(nBlocks), [&](std::size_t nBlock, long) {
+        const long lFirst = static_cast<long>(nBlock) * lBlock;
+        double* pafBlock = afCoefficients.data() + lFirst;
+        if (lBlock == SHIFTS_PER_WIDE_BLOCK) CorrelateWideBlock(oInput, lFirst, pafBlock);
+        else CorrelateBlock(oInput, lFirst, pafBlock);
+    });
+    long l = lBlocks * lBlock;
     for (; l + SHIFTS_PER_BLOCK <= lShifts; l += SHIFTS_PER_BLOCK) CorrelateBlock(oInput, l, afCoefficients.data() + l);
     for (; l < lShifts; ++l) afCoefficients[l] = CorrelateShift(oInput, l);
 

@@ -276,19 +276,20 @@ void CGraph::DrawCurve(const double x[], const double y[], long lCount, long lCo
 
     const TColor cSavedColor = pCanvas->Pen->Color;
     pCanvas->Pen->Color = GetColor(lColorIndex);
-    bool bHavePrevious = false;
-    TPoint oPrevious;
+    // A point without a pixel is passed over: the line joins the points on both sides of it.
+    // One polyline gives the segments of a line from each point to the next, and the pen
+    // ends at the last point as after those lines.
+    std::vector<TPoint> aoPoints;
     for (long i = 0; i < lCount; i++) {
         if (!(x[i] >= fX0 && x[i] <= fX1)) continue;
         TPoint oPoint;
         if (!DataToCanvas(x[i], y[i], fX0, fX1, fY0, fY1, oPoint)) continue;
-        if (m_cPlotStyle == 1) {
-            DrawCross(oPoint);
-        } else {
-            if (bHavePrevious) DrawLine(oPrevious.x, oPrevious.y, oPoint.x, oPoint.y);
-            oPrevious = oPoint;
-            bHavePrevious = true;
-        }
+        if (m_cPlotStyle == 1) DrawCross(oPoint);
+        else aoPoints.push_back(oPoint);
+    }
+    if (aoPoints.size() >= 2) {
+        pCanvas->Polyline(aoPoints);
+        pCanvas->MoveTo(aoPoints.back().x, aoPoints.back().y);
     }
     pCanvas->Pen->Color = cSavedColor;
 }

@@ -1,12 +1,15 @@
 #include "analysis/OrbitalElementsClass.h"
 
 #include "foundation/UtilsClass.h"
+#include "foundation/WorkerPoolClass.h"
 #include "platform/system/SysAssert.h"
 #include "platform/system/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -151,6 +154,32 @@ void SumSquaredResiduals(const double* pafV, double fK1, const double* pafTerm, 
     }
 }
 
+// Measurements whose Kepler solutions are worth sharing out to the workers, and the
+// solutions of one piece of that work: whole rounds of the solver's lanes.
+const std::size_t SHARED_SOLUTIONS = 32;
+const std::size_t SOLUTIONS_PER_PIECE = 8;
+// Pieces this short make a command wait for its slowest thread: a few threads share them.
+const long MOST_SOLVING_WORKERS = 4;
+
+// SolveKeplerEquations for the n times, on every core for many of them: each solution is
+// the solver's alone, so the pieces give the same anomalies; false when any has none.
+bool SolveAnomalies(const double* pafT, std::size_t n, double T0, double P, double e, double* pafNu)
+{
+    if (n < SHARED_SOLUTIONS || CWorkerPool::GetNumberWorkers() < 2)
+        return SolveKeplerEquations(pafT, n, T0, P, e, pafNu);
+    const std::size_t nPieces = (n + SOLUTIONS_PER_PIECE - 1) / SOLUTIONS_PER_PIECE;
+    std::vector<char> abSolved(nPieces, 0);
+    const long lWorkers = std::min(CWorkerPool::WorkersFor(nPieces), MOST_SOLVING_WORKERS);
+    CWorkerPool::Run(nPieces, lWorkers, [&](std::size_t nPiece, long) {
+        const std::size_t nFirst = nPiece * SOLUTIONS_PER_PIECE;
+        const std::size_t nCount = std::min(SOLUTIONS_PER_PIECE, n - nFirst);
+        abSolved[nPiece] = SolveKeplerEquations(pafT + nFirst, nCount, T0, P, e, pafNu + nFirst);
+    });
+    for (char bSolved : abSolved)
+        if (!bSolved) return false;
+    return true;
+}
+
 }  // namespace
 
 COrbitalElements::COrbitalElements()
@@ -245,7 +274,7 @@ double COrbitalElements::EvaluateCost()
         oCache.bHasRow = false;
         oCache.bBound = AmplitudeFactor(fP, fE, oCache.fAmplitudeFactor);
         oCache.afNu.resize(n);
-        oCache.bKeplerFailed = !SolveKeplerEquations(oCache.afTimes.data(), n, fT0, fP, fE, oCache.afNu.data());
+        oCache.bKeplerFailed = !SolveAnomalies(oCache.afTimes.data(), n, fT0, fP, fE, oCache.afNu.data());
         std::memcpy(oCache.aulAnomalyKey, aulRowKey, sizeof oCache.aulAnomalyKey);
         oCache.bHasAnomalies = true;
     }
@@ -302,6 +331,34 @@ double COrbitalElements::EvaluateCost()
         fSum += fResidual * fResidual;
     }
     return fSum;
+}
+
+// The cost on a copy of the fit, taken with the lowest cost of the search as it stood when
+// the copy was made: a trial without a Kepler solution then costs twice that, which never
+// wins, as twice the lowest cost so far does not.
+class COrbitalElements::CCostWorker : public COptimization::CGridWorker {
+public:
+    explicit CCostWorker(const COrbitalElements& oFit) : m_oFit(oFit) {}
+
+    double Cost(const double* pafValues) override
+    {
+        for (long k = 0; k < m_oFit.m_lNumberParameters; ++k) m_oFit.m_paoParameters[k].fValue = pafValues[k];
+        return m_oFit.CostFunction();
+    }
+
+private:
+    COrbitalElements m_oFit;
+};
+
+std::unique_ptr<COptimization::CGridWorker> COrbitalElements::NewGridWorker() const
+{
+    if (typeid(*this) != typeid(COrbitalElements)) return nullptr;
+    return NewCostWorker();
+}
+
+std::unique_ptr<COptimization::CGridWorker> COrbitalElements::NewCostWorker() const
+{
+    return std::unique_ptr<CGridWorker>(new CCostWorker(*this));
 }
 
 double COrbitalElements::FailedTrialCost() const

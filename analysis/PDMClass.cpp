@@ -1,16 +1,23 @@
 #include "analysis/PDMClass.h"
 
+#include "foundation/WorkerPoolClass.h"
 #include "platform/system/SysAssert.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 namespace {
 // Step of the trial periods, days.
 const double PERIOD_STEP = 0.01;
+// Trials whose costs are taken before the best of them is chosen: a long range is scanned
+// in rounds, so that the costs of a round fit in memory.
+const std::size_t TRIALS_PER_ROUND = 1 << 16;
+// Trials of one piece of work: enough to outweigh handing out the piece.
+const std::size_t TRIALS_PER_PIECE = 8;
 }  // namespace
 
 CPDM::CPDM() : m_lNumberBins(0)
@@ -49,6 +56,12 @@ double CPDM::CostFunction()
 {
     double P = 0.0;
     GetCurrentPeriod(P);
+    TBinned aoBinned;
+    return CostOfPeriod(P, aoBinned);
+}
+
+double CPDM::CostOfPeriod(double P, TBinned& aoBinned) const
+{
     const long B = m_lNumberBins;
     if (!(P > 0.0) || B < 1) return std::numeric_limits<double>::infinity();
 
@@ -58,7 +71,7 @@ double CPDM::CostFunction()
 
     // (bin, velocity) of every measurement; sorted by bin, each bin's spread is summed
     // in ascending bin order without an array of B bins.
-    std::vector<std::pair<long, double>> aoBinned(static_cast<std::size_t>(n));
+    aoBinned.resize(static_cast<std::size_t>(n));
     for (long i = 0; i < n; ++i) {
         const double d = m_oDataArray.GetX(i) - t0;
         const double r = P * (d / P - std::floor(d / P));
@@ -91,6 +104,82 @@ bool CPDM::ScanPeriods()
     SYS_ASSERT(m_bIsOptimizationConfigured && m_lNumberParameters == 1);
     if (m_lNumberBins < 1) return false;
 
+    if (!NewGridWorker()) return ScanPeriodsOneByOne();
+
+    SOptimizationParameter& oPeriod = m_paoParameters[0];
+    oPeriod.fValue = oPeriod.fLowerLimit;
+    oPeriod.fBestValue = oPeriod.fLowerLimit;
+    std::vector<double> afTrials, afCosts;
+    std::vector<std::unique_ptr<CGridWorker>> apWorkers;
+    bool bFirstRound = true;
+    bool bAtEnd = false;
+    while (!bAtEnd) {
+        // The trial periods of this round, each the one before plus the step, as the scan
+        // adds it; fValue ends at the first trial not below the upper limit.
+        afTrials.clear();
+        do {
+            afTrials.push_back(oPeriod.fValue);
+            const double fNext = oPeriod.fValue + PERIOD_STEP;
+            // A period so large that the step no longer moves it would never reach the end.
+            if (fNext == oPeriod.fValue) {
+                bAtEnd = true;
+                break;
+            }
+            oPeriod.fValue = fNext;
+            if (!(oPeriod.fValue < oPeriod.fUpperLimit)) bAtEnd = true;
+        } while (!bAtEnd && afTrials.size() < TRIALS_PER_ROUND);
+
+        // Their costs, independent of each other.
+        afCosts.resize(afTrials.size());
+        const std::size_t nPieces = (afTrials.size() + TRIALS_PER_PIECE - 1) / TRIALS_PER_PIECE;
+        const long lWorkers = CWorkerPool::WorkersFor(nPieces);
+        if (apWorkers.size() < static_cast<std::size_t>(lWorkers)) apWorkers.resize(static_cast<std::size_t>(lWorkers));
+        CWorkerPool::Run(nPieces, lWorkers, [&](std::size_t nPiece, long lWorker) {
+            // Made on the thread that uses it, so that its scratch lies in that thread's memory.
+            std::unique_ptr<CGridWorker>& pWorker = apWorkers[static_cast<std::size_t>(lWorker)];
+            if (!pWorker) pWorker = NewGridWorker();
+            const std::size_t nEnd = std::min(afTrials.size(), (nPiece + 1) * TRIALS_PER_PIECE);
+            for (std::size_t k = nPiece * TRIALS_PER_PIECE; k < nEnd; ++k) afCosts[k] = pWorker->Cost(&afTrials[k]);
+        });
+
+        // The best in the order of the trials: of equal costs the first (shortest) stays.
+        if (bFirstRound) m_fMinimumCost = afCosts[0];
+        bFirstRound = false;
+        for (std::size_t k = 0; k < afTrials.size(); ++k) {
+            m_fCurrentCost = afCosts[k];
+            if (m_fCurrentCost < m_fMinimumCost) {
+                oPeriod.fBestValue = afTrials[k];
+                m_fMinimumCost = m_fCurrentCost;
+            }
+        }
+    }
+    return oPeriod.fBestValue > 0.0;
+}
+
+// The cost of a trial period on one thread, with that thread's scratch.
+class CPDM::CCostWorker : public COptimization::CGridWorker {
+public:
+    explicit CCostWorker(const CPDM& oPDM) : m_oPDM(oPDM) {}
+    double Cost(const double* pafValues) override { return m_oPDM.CostOfPeriod(pafValues[0], m_aoBinned); }
+
+private:
+    const CPDM& m_oPDM;
+    TBinned m_aoBinned;
+};
+
+std::unique_ptr<COptimization::CGridWorker> CPDM::NewGridWorker() const
+{
+    if (typeid(*this) != typeid(CPDM)) return nullptr;
+    return NewCostWorker();
+}
+
+std::unique_ptr<COptimization::CGridWorker> CPDM::NewCostWorker() const
+{
+    return std::unique_ptr<CGridWorker>(new CCostWorker(*this));
+}
+
+bool CPDM::ScanPeriodsOneByOne()
+{
     SOptimizationParameter& oPeriod = m_paoParameters[0];
     oPeriod.fValue = oPeriod.fLowerLimit;
     oPeriod.fBestValue = oPeriod.fLowerLimit;

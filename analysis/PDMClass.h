@@ -5,6 +5,10 @@
 
 #include "foundation/OptimizationClass.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 class CPDM : public COptimization {
 public:
     // One zeroed parameter record: the trial period in days.
@@ -25,8 +29,25 @@ public:
     // Tries the lower limit, then every 0.01 days up to the last trial below the upper
     // limit, and keeps the first trial of the smallest cost. False, with nothing
     // changed, for fewer than one bin; false as well when no trial period was above 0.
+    // The trials' costs are taken on every core; the best is chosen in the order of the
+    // trials.
     bool ScanPeriods();
 
+protected:
+    // NewCostWorker for the scan itself; none for a subclass, whose cost may be its own.
+    std::unique_ptr<CGridWorker> NewGridWorker() const override;
+    // A cost of this class for one thread of the scan, with scratch of its own.
+    std::unique_ptr<CGridWorker> NewCostWorker() const;
+
 private:
+    class CCostWorker;
+    // (bin, velocity) of each measurement, the scratch of one cost.
+    typedef std::vector<std::pair<long, double>> TBinned;
+    // CostFunction at the trial period P; reads nothing but the data and the bins, so
+    // that several threads may take costs at once, each with its own scratch.
+    double CostOfPeriod(double P, TBinned& aoBinned) const;
+    // The scan on the calling thread, trial after trial through CostFunction.
+    bool ScanPeriodsOneByOne();
+
     long m_lNumberBins;  // number of phase bins
 };

@@ -1,9 +1,11 @@
 #include "analysis/SpectrumClass.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/DetermineLocaleExtremaClass.h"
 #include "foundation/UtilsClass.h"
+#include "foundation/WorkerPoolClass.h"
 #include "platform/system/SysAssert.h"
 
 CSpectrum::CSpectrum(TImage* pImage)
@@ -123,20 +125,34 @@ void CSpectrum::FindSpectralLines(long lWidth, double fSensitivity)
 
     m_oSpectralLineContainer.DeleteAllSpectralLines();
 
+    // The lines are made here, one after the other, so that they take their identifiers in
+    // the order of the extrema; their fits are independent and run on every core; they
+    // join the container in that order again.
     const long lHalf = lWidth / 2;
-    CMeasuredDataArray oWindow;
+    std::vector<std::unique_ptr<CSpectralLine>> apLines(static_cast<std::size_t>(lNumberExtrema));
     for (long e = 0; e < lNumberExtrema; e++) {
-        const long c = alIndexExtrema[e];
-        const long lFirst = std::max(c - lHalf, 0L);
-        const long lLast = std::min(c + lHalf, lCount - 1);
-        oWindow.SetData(m_pafWavelength.data() + lFirst, m_pafIntensity.data() + lFirst, lLast - lFirst + 1);
-        auto* pLine = new CSpectralLine;
-        pLine->SetCenter(m_pafWavelength[c]);
-        if (pLine->Fit(oWindow, m_pafWavelength[c], m_bIsEmissionSpectrum))
-            m_oSpectralLineContainer.AddSpectralLine(pLine);
-        else
-            delete pLine;
+        apLines[e].reset(new CSpectralLine);
+        apLines[e]->SetCenter(m_pafWavelength[alIndexExtrema[e]]);
     }
+    std::vector<char> abFitted(static_cast<std::size_t>(lNumberExtrema), 0);
+    const std::size_t nLines = static_cast<std::size_t>(lNumberExtrema);
+    const std::size_t nPerPiece = std::max<std::size_t>(1, nLines / (16 * CWorkerPool::GetNumberWorkers()));
+    const std::size_t nPieces = (nLines + nPerPiece - 1) / nPerPiece;
+    const long lWorkers = CWorkerPool::WorkersFor(nPieces);
+    std::vector<CMeasuredDataArray> aoWindows(static_cast<std::size_t>(lWorkers));
+    CWorkerPool::Run(nPieces, lWorkers, [&](std::size_t nPiece, long lWorker) {
+        CMeasuredDataArray& oWindow = aoWindows[static_cast<std::size_t>(lWorker)];
+        const std::size_t nEnd = std::min(nLines, (nPiece + 1) * nPerPiece);
+        for (std::size_t e = nPiece * nPerPiece; e < nEnd; e++) {
+            const long c = alIndexExtrema[e];
+            const long lFirst = std::max(c - lHalf, 0L);
+            const long lLast = std::min(c + lHalf, lCount - 1);
+            oWindow.SetData(m_pafWavelength.data() + lFirst, m_pafIntensity.data() + lFirst, lLast - lFirst + 1);
+            abFitted[e] = apLines[e]->Fit(oWindow, m_pafWavelength[c], m_bIsEmissionSpectrum);
+        }
+    });
+    for (std::size_t e = 0; e < nLines; e++)
+        if (abFitted[e]) m_oSpectralLineContainer.AddSpectralLine(apLines[e].release());
 }
 
 void CSpectrum::OptimizeSelectedLine(long lLevel, long lLevelMaxIndex)

@@ -84,6 +84,9 @@ public:
     void SetObservationTime(double fJulianDate);
 
 private:
+    // Tests read the fitted lines through it.
+    friend struct CSpectrumProbe;
+
     // Number of samples the arrays really hold.
     long SampleCount() const;
 

@@ -1,5 +1,6 @@
 // One cross-correlation run from the main window's menu on a spectrum of 20 000 samples,
-// through the table row to the drawn pages (goal: under 0.2 s).
+// through the table row to the drawn pages (goal: under 0.2 s), with one worker and on every
+// core.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "analysis/CrossCorrelationClass.h"
 #include "bench/MainWindowBenchSupport.h"
+#include "bench/Workers.h"
 #include "platform/forms/UserInput.h"
 
 // The window's state that no menu reaches without a dialog: the observation time and the
@@ -48,6 +50,7 @@ std::string WriteSpectrum(const char* pcName, double fVelocity)
 
 void BM_CCRunFromTheMenu(benchmark::State& state)
 {
+    UseWorkers(state, 0);
     std::string sNext;
     const CBenchMainWindow oWindow([&](const TOpenDialog&, AnsiString& sName) {
         if (sNext.empty()) return false;  // the line lists of the first start
@@ -82,7 +85,7 @@ void BM_CCRunFromTheMenu(benchmark::State& state)
     std::remove(sTemplate.c_str());
     std::remove(sStar.c_str());
 }
-BENCHMARK(BM_CCRunFromTheMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CCRunFromTheMenu)->Apply(OneAndAllWorkers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // One cross-correlation run on a long spectrum: 20 000 samples against a template of
-// its own length, 4 supporting points per pixel, shifts of up to 400 oversampled samples.
+// its own length, 4 supporting points per pixel, shifts of up to 400 oversampled samples;
+// with one worker and on every core.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "analysis/CrossCorrelationClass.h"
 #include "analysis/SpectrumClass.h"
+#include "bench/Workers.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ void Fill(CSpectrum& oSpectrum, double fVelocity)
 
 void BM_CrossCorrelation(benchmark::State& oState)
 {
+    UseWorkers(oState, 0);
     CSpectrum oSpectrum(nullptr), oTemplate(nullptr);
     Fill(oSpectrum, 25.0);
     Fill(oTemplate, 0.0);
@@ -39,7 +42,7 @@ void BM_CrossCorrelation(benchmark::State& oState)
         benchmark::DoNotOptimize(oCC.GetRadialVelocity());
     }
 }
-BENCHMARK(BM_CrossCorrelation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossCorrelation)->Apply(OneAndAllWorkers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

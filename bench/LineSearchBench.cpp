@@ -3,7 +3,8 @@
 // sensitivity 0 .. 20); goal: under 0.3 s. Two settings: the sliders as at a first start
 // (both at the top: width 44, sensitivity 1.41, which finds no line of this spectrum) and
 // both half way (width 24, sensitivity 0.045, which finds and fits every line), and both at
-// the bottom (width 4, sensitivity 0.0014, below the noise: every noise dip becomes a line).
+// the bottom (width 4, sensitivity 0.0014, below the noise: every noise dip becomes a line);
+// each with one worker and on every core.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "OffscreenMain.h"
 #include "bench/MainWindowBenchSupport.h"
+#include "bench/Workers.h"
 #include "platform/forms/UserInput.h"
 
 // The window's friend, here only to count the lines found.
@@ -62,6 +64,7 @@ std::string SpectrumFile()
 // with the values the sliders give, without the redraw and the list of the window.
 void RunLineSearch(benchmark::State& state, bool bModelOnly)
 {
+    UseWorkers(state, 1);
     const CBenchSpectrumWindow oWindow(SpectrumFile());
     if (oWindow.Failure() != nullptr) {
         state.SkipWithError(oWindow.Failure());
@@ -89,8 +92,14 @@ void RunLineSearch(benchmark::State& state, bool bModelOnly)
 }
 void BM_FindSpectralLinesButtonToRedrawnPlot(benchmark::State& state) { RunLineSearch(state, false); }
 void BM_FindSpectralLinesSearchAlone(benchmark::State& state) { RunLineSearch(state, true); }
-BENCHMARK(BM_FindSpectralLinesButtonToRedrawnPlot)->Arg(0)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindSpectralLinesSearchAlone)->Arg(0)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindSpectralLinesButtonToRedrawnPlot)
+    ->ArgNames({"sliders", "workers"})
+    ->ArgsProduct({{0, 10, 20}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindSpectralLinesSearchAlone)
+    ->ArgNames({"sliders", "workers"})
+    ->ArgsProduct({{0, 10, 20}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,13 +1,14 @@
 // The orbit fit as the range dialog runs it by default, from its OK to the shown elements:
 // 10 steps for each of the six elements (11^6 cost evaluations) and the refinement, on 60
-// and on 500 measurements; and one cost evaluation, cached and written out plainly, for
-// comparison.
+// and on 500 measurements, with one worker and on every core; and one cost evaluation,
+// cached and written out plainly, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "analysis/OrbitalElementsClass.h"
+#include "bench/Workers.h"
 #include "tests/analysis/SyntheticOrbit.h"
 
 namespace {
@@ -51,6 +52,7 @@ void ConfigureDefault(COrbitalElements& oOrbit, long lMeasurements = 60)
 
 void BM_DefaultOrbitFit(benchmark::State& oState)
 {
+    UseWorkers(oState, 1);
     for (auto _ : oState) {
         COrbitalElements oOrbit;
         ConfigureDefault(oOrbit, oState.range(0));
@@ -61,7 +63,10 @@ void BM_DefaultOrbitFit(benchmark::State& oState)
         benchmark::DoNotOptimize(E.fRMS);
     }
 }
-BENCHMARK(BM_DefaultOrbitFit)->Arg(60)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultOrbitFit)
+    ->ArgNames({"points", "workers"})
+    ->ArgsProduct({{60, 500}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // One evaluation with only gamma changed since the last, as along the grid's fastest axis.
 template <class TOrbit>

@@ -1,11 +1,13 @@
 #include "foundation/OptimizationClass.h"
 
 #include "foundation/UtilsClass.h"
+#include "foundation/WorkerPoolClass.h"
 #include "platform/system/SysAssert.h"
 #include "platform/system/SysUtils.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 COptimization::COptimization()
     : m_lNumberParameters(0),
@@ -55,8 +57,133 @@ void COptimization::Optimize()
     m_fMinimumCost = CostFunction();
     m_bHasMinimumCost = true;
     m_fCurrentCost = m_fMinimumCost;
-    GridSearch(0);
+    if (!GridSearchOnWorkers()) GridSearch(0);
     m_bIsOptimized = true;
+}
+
+std::unique_ptr<COptimization::CGridWorker> COptimization::NewGridWorker() const { return nullptr; }
+
+bool COptimization::GridSearchOnWorkers()
+{
+    const long lLevels = m_lNumberParameters;
+    if (lLevels < 1 || static_cast<std::size_t>(lLevels) > m_paoParameters.size()) return false;
+
+    // The grid values of each level as GridSearch sets them: GetValueAtIndex of each index,
+    // or the current value of a parameter that is not varied.
+    const long MOST_KEPT_STEPS = 4096;
+    std::vector<std::uint64_t> aulSize(static_cast<std::size_t>(lLevels));
+    std::vector<std::vector<double>> aafValues(static_cast<std::size_t>(lLevels));
+    std::uint64_t ulPoints = 1;
+    for (long d = 0; d < lLevels; ++d) {
+        const SOptimizationParameter& oParameter = m_paoParameters[d];
+        // A negative number of steps leaves part of the grid unvisited: GridSearch's own case.
+        if (oParameter.lNumberSteps < 0) return false;
+        aulSize[d] = static_cast<std::uint64_t>(oParameter.lNumberSteps) + 1;
+        if (oParameter.lNumberSteps == 0) aafValues[d].assign(1, oParameter.fValue);
+        else if (oParameter.lNumberSteps <= MOST_KEPT_STEPS) {
+            aafValues[d].resize(aulSize[d]);
+            for (long i = 0; i <= oParameter.lNumberSteps; ++i)
+                aafValues[d][i] =
+                    GetValueAtIndex(oParameter.fLowerLimit, oParameter.fUpperLimit, i, oParameter.lNumberSteps);
+        }
+        // A grid with more points than can be counted would not end anyway.
+        if (ulPoints > (std::uint64_t(1) << 62) / aulSize[d]) return false;
+        ulPoints *= aulSize[d];
+    }
+    auto ValueAt = [&](long d, std::uint64_t i) {
+        if (!aafValues[d].empty()) return aafValues[d][i];
+        const SOptimizationParameter& oParameter = m_paoParameters[d];
+        return GetValueAtIndex(oParameter.fLowerLimit, oParameter.fUpperLimit, static_cast<long>(i),
+                               oParameter.lNumberSteps);
+    };
+    // The grid point of a position in the order of the scan: the index of each level.
+    auto Decode = [&](std::uint64_t ulPoint, std::vector<std::uint64_t>& aulIndex) {
+        for (long d = lLevels - 1; d >= 0; --d) {
+            aulIndex[d] = ulPoint % aulSize[d];
+            ulPoint /= aulSize[d];
+        }
+    };
+
+    // The pieces are runs of whole rows of the last parameter, in the order of the scan, a
+    // few per worker so that the workers finish together.
+    const std::uint64_t ulRow = lLevels > 1 ? aulSize[lLevels - 1] : 1;
+    const std::uint64_t ulRows = ulPoints / ulRow;
+    const long lMostWorkers = CWorkerPool::GetNumberWorkers();
+    const std::uint64_t ulPieces = std::min<std::uint64_t>(ulRows, 16 * static_cast<std::uint64_t>(lMostWorkers));
+    const long lWorkers = CWorkerPool::WorkersFor(static_cast<std::size_t>(ulPieces));
+
+    struct SPieceBest {
+        bool bFound = false;
+        double fCost = std::numeric_limits<double>::infinity();
+        std::uint64_t ulPoint = 0;  // position in the order of the scan
+    };
+    std::vector<SPieceBest> aoBest(static_cast<std::size_t>(ulPieces));
+    try {
+        // Each worker is made on its own thread, so that its scratch lies in that thread's
+        // memory and not in the same cache lines as another's.
+        if (!NewGridWorker()) return false;
+        std::vector<std::unique_ptr<CGridWorker>> apWorkers(static_cast<std::size_t>(lWorkers));
+        CWorkerPool::Run(static_cast<std::size_t>(ulPieces), lWorkers, [&](std::size_t nPiece, long lWorker) {
+            std::unique_ptr<CGridWorker>& pWorker = apWorkers[static_cast<std::size_t>(lWorker)];
+            if (!pWorker) pWorker = NewGridWorker();
+            // Rows nearly equal in number to each piece, the first pieces one more.
+            const std::uint64_t ulExtra = ulRows % ulPieces;
+            const std::uint64_t ulFirst = ulRows / ulPieces * nPiece + std::min<std::uint64_t>(nPiece, ulExtra);
+            const std::uint64_t ulCount = ulRows / ulPieces + (nPiece < ulExtra ? 1 : 0);
+            std::vector<std::uint64_t> aulIndex(static_cast<std::size_t>(lLevels));
+            std::vector<double> afValues(static_cast<std::size_t>(lLevels));
+            Decode(ulFirst * ulRow, aulIndex);
+            for (long d = 0; d < lLevels; ++d) afValues[d] = ValueAt(d, aulIndex[d]);
+            CGridWorker& oWorker = *pWorker;
+            SPieceBest& oBest = aoBest[nPiece];
+            const std::uint64_t ulEnd = (ulFirst + ulCount) * ulRow;
+            for (std::uint64_t ulPoint = ulFirst * ulRow; ulPoint < ulEnd; ++ulPoint) {
+                const double fCost = oWorker.Cost(afValues.data());
+                // The first of the cheapest of the piece; +infinity never beats anything.
+                if (fCost < oBest.fCost) {
+                    oBest.bFound = true;
+                    oBest.fCost = fCost;
+                    oBest.ulPoint = ulPoint;
+                }
+                // The next grid point: the last parameter fastest.
+                for (long d = lLevels - 1; d >= 0; --d) {
+                    if (++aulIndex[d] < aulSize[d]) {
+                        afValues[d] = ValueAt(d, aulIndex[d]);
+                        break;
+                    }
+                    aulIndex[d] = 0;
+                    afValues[d] = ValueAt(d, 0);
+                }
+            }
+        });
+    } catch (...) {
+        // The search on one thread then stops where this one has stopped, with the state
+        // it leaves there.
+        return false;
+    }
+
+    // The pieces' best in the order of the scan, each against the best before it, strictly.
+    const SPieceBest* pWinner = nullptr;
+    double fMinimum = m_fMinimumCost;
+    for (const SPieceBest& oBest : aoBest) {
+        if (oBest.bFound && oBest.fCost < fMinimum) {
+            fMinimum = oBest.fCost;
+            pWinner = &oBest;
+        }
+    }
+    if (pWinner) {
+        std::vector<std::uint64_t> aulIndex(static_cast<std::size_t>(lLevels));
+        Decode(pWinner->ulPoint, aulIndex);
+        for (std::size_t k = 0; k < m_paoParameters.size(); ++k)
+            m_paoParameters[k].fBestValue =
+                static_cast<long>(k) < lLevels ? ValueAt(static_cast<long>(k), aulIndex[k]) : m_paoParameters[k].fValue;
+        m_fMinimumCost = fMinimum;
+    }
+    // Where GridSearch leaves the parameters: each varied one at its last grid value; and
+    // the cost of that last point, taken as the scan took it, after every other point.
+    for (long d = 0; d < lLevels; ++d) m_paoParameters[d].fValue = ValueAt(d, aulSize[d] - 1);
+    m_fCurrentCost = CostFunction();
+    return true;
 }
 
 inline void COptimization::EvaluateGridPoint()

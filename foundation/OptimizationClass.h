@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One bounded parameter of an optimisation.
@@ -33,7 +34,9 @@ public:
     CMeasuredDataArray GetDataArray() const;
     CMeasuredDataArray& CopyDataArray(CMeasuredDataArray& oDestination) const;
 
-    // The cost at the start point, then the grid search over all parameters.
+    // The cost at the start point, then the grid search over all parameters; on every
+    // core when the subclass gives workers (NewGridWorker), with the result of the search
+    // on one.
     void Optimize();
     // One level of the grid search: parameter lDepth over its grid values, the deeper
     // parameters below each of them (the last parameter varies fastest).
@@ -48,6 +51,22 @@ public:
 protected:
     // Only the subclasses are destroyed, each through its own type.
     ~COptimization() = default;
+
+    // The cost as one thread of a grid search on several threads takes it, on its own parameter
+    // values and scratch, while the other threads take theirs.
+    class CGridWorker {
+    public:
+        virtual ~CGridWorker() = default;
+        // CostFunction() of the optimisation as it stood when the worker was made, bit for
+        // bit, with the parameters in use at pafValues (one value each).
+        virtual double Cost(const double* pafValues) = 0;
+    };
+    // A worker for one thread, made on the thread that uses it, several at once, so it must
+    // only read this object; none (the default) keeps the grid search on the calling thread.
+    // The grid search on workers takes each trial's cost with the lowest cost as it stood
+    // at the start: a cost that depends on the lowest cost found must never be strictly
+    // below it then (twice a non-negative cost is not).
+    virtual std::unique_ptr<CGridWorker> NewGridWorker() const;
 
     long m_lNumberParameters;           // parameters in use, the first ones of m_paoParameters
     bool m_bIsOptimizationConfigured;   // a data array has been set
@@ -67,6 +86,10 @@ protected:
 
 private:
     void EvaluateGridPoint();
+    // GridSearch(0) with the grid points shared out to the workers of NewGridWorker, their
+    // best combined in the order of the scan; false, with nothing changed, where that
+    // cannot be done (no workers, a negative number of steps, a piece that threw).
+    bool GridSearchOnWorkers();
     // The grid values of record lDepth, kept while its limits and steps stay the same;
     // nullptr for a grid too fine to keep.
     const double* GridValues(long lDepth);

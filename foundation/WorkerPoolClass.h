@@ -1,0 +1,29 @@
+// The machine's cores for the heavy commands: independent pieces of one command run on a few
+// threads of the standard library, the calling thread among them, and the call returns when
+// every piece is done. The callers combine the pieces' results in their own order, so a
+// result does not depend on the number of workers.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+class CWorkerPool {
+public:
+    // The number of threads a command runs on, the calling thread included; 0 (at start)
+    // stands for every core of the machine. Tests set 1, 2 or 7.
+    static void SetNumberWorkers(long lNumberWorkers);
+    static long GetNumberWorkers();
+
+    // The number of workers a command of nPieces pieces takes: GetNumberWorkers(), but
+    // never more than there are pieces (at least 1).
+    static long WorkersFor(std::size_t nPieces);
+
+    // Calls fnPiece(piece, worker) for every piece 0 .. nPieces - 1, each once, in no fixed
+    // order and on up to lWorkers threads (at most 255); worker (0 .. lWorkers - 1) names the thread, so
+    // that a piece may use scratch of its worker alone. Returns when every piece has run.
+    // When pieces throw, the pieces not yet started are skipped and the exception of the
+    // lowest piece that threw is rethrown here. Pieces that run pieces themselves, and a
+    // second command on another thread meanwhile, run them one after the other on their
+    // own thread (as worker 0).
+    static void Run(std::size_t nPieces, long lWorkers, const std::function<void(std::size_t, long)>& fnPiece);
+};
