@@ -749,17 +749,17 @@ TEST_F(ImportConfigTest, ALargeFileShowsTheRowsAndLinesOfTheWholeReadingWherever
 // containers included, not only their contents.
 TEST_F(ImportConfigTest, ClosingTheDialogGivesBackTheMemoryOfALargePreview)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer keeps the heap of its own, which the C library does not count";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer keeps the heap of its own, which the C library does not count";
-#endif
-#endif
     auto fnInUse = []() {
         const struct mallinfo2 oInfo = mallinfo2();
         return static_cast<double>(oInfo.uordblks + oInfo.hblkhd);
     };
+    // A sanitizer (whichever compiler built it) or another allocator keeps a heap of its own,
+    // which the C library's count does not see: nothing to measure then.
+    const double fBeforeProbe = fnInUse();
+    void* volatile pProbe = std::malloc(4 << 20);
+    const bool bCounted = fnInUse() - fBeforeProbe >= (4 << 20);
+    std::free(pProbe);
+    if (!bCounted) GTEST_SKIP() << "the heap in use is not counted by the C library here";
     // What a first showing keeps for good (styles, fonts, the settings) is not the preview's.
     const std::string sSmall = WriteFile("small.txt", LargeSpectrumText(100));
     Import(sSmall, [&](TfrmImportConfig* f) {
