@@ -3,35 +3,16 @@
 // new values, and the observer is told once.
 #include <sys/stat.h>
 
-#include "MainWindowSupport.h"
-#include "ui/FormCalibrate.h"
-#include "ui/FormMiscSettings.h"
-#include "ui/FormSettings.h"
-#include "ui/FormTimeStamp.h"
+#include "DemoRoad.h"
 
 namespace {
 
-class ReadOnlySettingsFile : public MainWindowTest {
+// The demo road's dialogs and observer, with a settings file that has no write bits.
+class ReadOnlySettingsFile : public DemoRoad {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        frmTimeStamp = new TfrmTimeStamp(nullptr);
-        frmCalibration = new TfrmCalibration(nullptr);
-        frmSettings = new TfrmSettings(nullptr);
-        frmMiscSettings = new TfrmMiscSettings(nullptr);
-        Application->SetModalPlayer([this](TForm* pForm) {
-            m_vsModal.push_back(pForm->Caption());
-            if (pForm == frmImportConfig) {
-                user::Click(frmImportConfig->btnOK);
-                return;
-            }
-            if (m_qfnPlay.empty()) return;
-            auto fn = m_qfnPlay.front();
-            m_qfnPlay.pop_front();
-            fn(pForm);
-        });
-        ProvideLineLists();
+        DemoRoad::SetUp();
         // Start-up clears the check mark, whose click handler stores it.
         Ini().WriteBool("GraphicsSettings", "KeepYAxisFixed", false);
         m_sIni = m_sFolder + "/Tombasil.ini";
@@ -41,12 +22,7 @@ protected:
     void TearDown() override
     {
         ::chmod(m_sIni.c_str(), 0644);
-        MainWindowTest::TearDown();
-        for (TForm** pp : {reinterpret_cast<TForm**>(&frmTimeStamp), reinterpret_cast<TForm**>(&frmCalibration),
-                           reinterpret_cast<TForm**>(&frmSettings), reinterpret_cast<TForm**>(&frmMiscSettings)}) {
-            delete *pp;
-            *pp = nullptr;
-        }
+        DemoRoad::TearDown();
     }
 
     std::string FileContent() const
@@ -56,7 +32,6 @@ protected:
     }
 
     std::string m_sIni;
-    std::deque<std::function<void(TForm*)>> m_qfnPlay;
 };
 
 TEST_F(ReadOnlySettingsFile, EveryCommandTakesEffectAndTheObserverIsToldOnce)
