@@ -21,6 +21,7 @@
 #include "foundation/DetermineLocaleExtremaClass.h"
 #include "foundation/WorkerPoolClass.h"
 #include "platform/system/SysUtils.h"
+#include "tests/WorkerCounts.h"
 
 // The spectrum's fitted lines, for the comparison.
 struct CSpectrumProbe {
@@ -33,15 +34,6 @@ struct CSpectrumProbe {
 };
 
 namespace {
-
-const long WORKER_COUNTS[] = {1, 2, 7};
-
-// Sets the number of workers for one scope and restores every core after it.
-class CWorkers {
-public:
-    explicit CWorkers(long lWorkers) { CWorkerPool::SetNumberWorkers(lWorkers); }
-    ~CWorkers() { CWorkerPool::SetNumberWorkers(0); }
-};
 
 std::uint64_t Bits(double f)
 {

@@ -10,18 +10,7 @@
 #include <vector>
 
 #include "foundation/WorkerPoolClass.h"
-
-namespace {
-
-const long WORKER_COUNTS[] = {1, 2, 7};
-
-class CWorkers {
-public:
-    explicit CWorkers(long lWorkers) { CWorkerPool::SetNumberWorkers(lWorkers); }
-    ~CWorkers() { CWorkerPool::SetNumberWorkers(0); }
-};
-
-}  // namespace
+#include "tests/WorkerCounts.h"
 
 TEST(WorkerPool, NumberOfWorkersDefaultsToTheCores)
 {
