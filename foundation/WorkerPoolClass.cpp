@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 // 0: every core.
@@ -196,6 +198,16 @@ private:
     std::size_t m_nErrorPiece = 0;
 };
 
+// The cores this process may run on: a container or taskset can allow fewer than the
+// machine has, and threads beyond them only wait for each other.
+long UsableCores()
+{
+    cpu_set_t oSet;
+    CPU_ZERO(&oSet);
+    if (sched_getaffinity(0, sizeof oSet, &oSet) == 0 && CPU_COUNT(&oSet) > 0) return CPU_COUNT(&oSet);
+    return std::max(static_cast<long>(std::thread::hardware_concurrency()), 1L);
+}
+
 CPool& Pool()
 {
     static CPool s_oPool;
@@ -210,8 +222,8 @@ long CWorkerPool::GetNumberWorkers()
 {
     const long lSet = g_lNumberWorkers.load();
     if (lSet > 0) return lSet;
-    // Asked once: the system reads it from a file each time.
-    static const long s_lCores = std::max(static_cast<long>(std::thread::hardware_concurrency()), 1L);
+    // Asked once: every cost of a refinement asks.
+    static const long s_lCores = UsableCores();
     return s_lCores;
 }
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/WorkerPoolClass.h"
+
+#include <sched.h>
 
 namespace {
 
@@ -25,9 +28,28 @@ public:
 
 TEST(WorkerPool, NumberOfWorkersDefaultsToTheCores)
 {
+    // The cores the process may run on, which a container or taskset can make fewer than
+    // the machine's: counted in a new process that allows itself one core only.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            cpu_set_t oSet;
+            CPU_ZERO(&oSet);
+            if (sched_getaffinity(0, sizeof oSet, &oSet) != 0) std::_Exit(100);
+            int iCore = 0;
+            while (!CPU_ISSET(iCore, &oSet)) ++iCore;
+            CPU_ZERO(&oSet);
+            CPU_SET(iCore, &oSet);
+            if (sched_setaffinity(0, sizeof oSet, &oSet) != 0) std::_Exit(101);
+            std::_Exit(static_cast<int>(CWorkerPool::GetNumberWorkers()));
+        },
+        ::testing::ExitedWithCode(1), "");
+
     CWorkerPool::SetNumberWorkers(0);
-    const long lCores = static_cast<long>(std::thread::hardware_concurrency());
-    EXPECT_EQ(CWorkerPool::GetNumberWorkers(), lCores > 0 ? lCores : 1);
+    cpu_set_t oSet;
+    CPU_ZERO(&oSet);
+    ASSERT_EQ(sched_getaffinity(0, sizeof oSet, &oSet), 0);
+    EXPECT_EQ(CWorkerPool::GetNumberWorkers(), CPU_COUNT(&oSet));
     const CWorkers oSeven(7);
     EXPECT_EQ(CWorkerPool::GetNumberWorkers(), 7);
     EXPECT_EQ(CWorkerPool::WorkersFor(3), 3);
