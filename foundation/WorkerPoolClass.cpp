@@ -58,9 +58,17 @@ public:
     {
         while (static_cast<long>(m_aoThreads.size()) < lWorkers - 1) {
             const long lWorker = static_cast<long>(m_aoThreads.size()) + 1;
-            m_apSleeps.emplace_back(new SSleep);
-            SSleep* pSleep = m_apSleeps.back().get();
-            m_aoThreads.emplace_back([this, lWorker, pSleep] { Serve(lWorker, *pSleep); });
+            try {
+                std::unique_ptr<SSleep> pNewSleep(new SSleep);
+                SSleep* pSleep = pNewSleep.get();
+                m_apSleeps.push_back(std::move(pNewSleep));
+                m_aoThreads.emplace_back([this, lWorker, pSleep] { Serve(lWorker, *pSleep); });
+            } catch (const std::exception&) {
+                // The system gives no more threads (a limit of processes or memory): the
+                // command runs on those there are, as it would on fewer cores.
+                if (m_apSleeps.size() > m_aoThreads.size()) m_apSleeps.pop_back();
+                lWorkers = static_cast<long>(m_aoThreads.size()) + 1;
+            }
         }
         // The new command's ticket, closed (no workers) while the command is set up: a thread
         // late for the last command can no longer take a piece through the old ticket.

@@ -1,9 +1,11 @@
-// The pool of threads of the heavy commands: every piece runs once, each worker on one
-// thread at a time, exceptions come back to the caller, and pieces that share out work
-// again run it on their own thread.
+// The pool of threads of the heavy commands: as many workers as the process has cores,
+// every piece runs once, each worker on one thread at a time, exceptions come back to the
+// caller, a command runs on the threads there are when the system gives no more, and
+// pieces that share out work again run it on their own thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -13,6 +15,8 @@
 #include "foundation/WorkerPoolClass.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +27,30 @@ public:
     explicit CWorkers(long lWorkers) { CWorkerPool::SetNumberWorkers(lWorkers); }
     ~CWorkers() { CWorkerPool::SetNumberWorkers(0); }
 };
+
+// Limits the process's memory to a little more than it uses, so that there is no stack for a
+// new thread while the heap still serves a command, and ends it with the number of pieces
+// a command of 100 pieces on 7 workers ran.
+void RunUnderAMemoryLimit()
+{
+    long lPages = 0;
+    if (std::FILE* pFile = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(pFile, "%ld", &lPages) != 1) lPages = 0;
+        std::fclose(pFile);
+    }
+    if (lPages <= 0) std::_Exit(200);
+    rlimit oLimit;
+    oLimit.rlim_cur = static_cast<rlim_t>(lPages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256 << 10);
+    oLimit.rlim_max = oLimit.rlim_cur;
+    if (setrlimit(RLIMIT_AS, &oLimit) != 0) std::_Exit(201);
+    std::atomic<int> iRuns{0};
+    try {
+        CWorkerPool::Run(100, 7, [&](std::size_t, long) { ++iRuns; });
+    } catch (...) {
+        std::_Exit(202);
+    }
+    std::_Exit(iRuns.load());
+}
 
 }  // namespace
 
@@ -101,6 +129,20 @@ TEST(WorkerPool, ExceptionOfAPieceReachesTheCallerAndThePoolGoesOn)
         CWorkerPool::Run(50, lWorkers, [&](std::size_t, long) { ++iRuns; });
         EXPECT_EQ(iRuns.load(), 50);
     }
+}
+
+TEST(WorkerPool, CommandRunsOnTheThreadsThereAreWhenTheSystemGivesNoMore)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
+#endif
+#endif
+    // In a new process, where the pool has no threads yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunUnderAMemoryLimit(), ::testing::ExitedWithCode(100), "");
 }
 
 TEST(WorkerPool, PiecesThatShareOutWorkRunItOnTheirOwnThread)
