@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 // 0: every core.
@@ -56,9 +58,17 @@ public:
     {
         while (static_cast<long>(m_aoThreads.size()) < lWorkers - 1) {
             const long lWorker = static_cast<long>(m_aoThreads.size()) + 1;
-            m_apSleeps.emplace_back(new SSleep);
-            SSleep* pSleep = m_apSleeps.back().get();
-            m_aoThreads.emplace_back([this, lWorker, pSleep] { Serve(lWorker, *pSleep); });
+            try {
+                std::unique_ptr<SSleep> pNewSleep(new SSleep);
+                SSleep* pSleep = pNewSleep.get();
+                m_apSleeps.push_back(std::move(pNewSleep));
+                m_aoThreads.emplace_back([this, lWorker, pSleep] { Serve(lWorker, *pSleep); });
+            } catch (const std::exception&) {
+                // The system gives no more threads (a limit of processes or memory): the
+                // command runs on those there are, as it would on fewer cores.
+                if (m_apSleeps.size() > m_aoThreads.size()) m_apSleeps.pop_back();
+                lWorkers = static_cast<long>(m_aoThreads.size()) + 1;
+            }
         }
         // The new command's ticket, closed (no workers) while the command is set up: a thread
         // late for the last command can no longer take a piece through the old ticket.
@@ -196,6 +206,16 @@ private:
     std::size_t m_nErrorPiece = 0;
 };
 
+// The cores this process may run on: a container or taskset can allow fewer than the
+// machine has, and threads beyond them only wait for each other.
+long UsableCores()
+{
+    cpu_set_t oSet;
+    CPU_ZERO(&oSet);
+    if (sched_getaffinity(0, sizeof oSet, &oSet) == 0 && CPU_COUNT(&oSet) > 0) return CPU_COUNT(&oSet);
+    return std::max(static_cast<long>(std::thread::hardware_concurrency()), 1L);
+}
+
 CPool& Pool()
 {
     static CPool s_oPool;
@@ -210,8 +230,8 @@ long CWorkerPool::GetNumberWorkers()
 {
     const long lSet = g_lNumberWorkers.load();
     if (lSet > 0) return lSet;
-    // Asked once: the system reads it from a file each time.
-    static const long s_lCores = std::max(static_cast<long>(std::thread::hardware_concurrency()), 1L);
+    // Asked once: every cost of a refinement asks.
+    static const long s_lCores = UsableCores();
     return s_lCores;
 }
 

@@ -10,7 +10,7 @@
 class CWorkerPool {
 public:
     // The number of threads a command runs on, the calling thread included; 0 (at start)
-    // stands for every core of the machine. Tests set 1, 2 or 7.
+    // stands for every core the process may run on. Tests set 1, 2 or 7.
     static void SetNumberWorkers(long lNumberWorkers);
     static long GetNumberWorkers();
 

@@ -1,22 +1,76 @@
-// The pool of threads of the heavy commands: every piece runs once, each worker on one
-// thread at a time, exceptions come back to the caller, and pieces that share out work
-// again run it on their own thread.
+// The pool of threads of the heavy commands: as many workers as the process has cores,
+// every piece runs once, each worker on one thread at a time, exceptions come back to the
+// caller, a command runs on the threads there are when the system gives no more, and
+// pieces that share out work again run it on their own thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "foundation/WorkerPoolClass.h"
 #include "tests/WorkerCounts.h"
 
+namespace {
+
+// Limits the process's memory to a little more than it uses, so that there is no stack for a
+// new thread while the heap still serves a command, and ends it with the number of pieces
+// a command of 100 pieces on 7 workers ran.
+void RunUnderAMemoryLimit()
+{
+    long lPages = 0;
+    if (std::FILE* pFile = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(pFile, "%ld", &lPages) != 1) lPages = 0;
+        std::fclose(pFile);
+    }
+    if (lPages <= 0) std::_Exit(200);
+    rlimit oLimit;
+    oLimit.rlim_cur = static_cast<rlim_t>(lPages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256 << 10);
+    oLimit.rlim_max = oLimit.rlim_cur;
+    if (setrlimit(RLIMIT_AS, &oLimit) != 0) std::_Exit(201);
+    std::atomic<int> iRuns{0};
+    try {
+        CWorkerPool::Run(100, 7, [&](std::size_t, long) { ++iRuns; });
+    } catch (...) {
+        std::_Exit(202);
+    }
+    std::_Exit(iRuns.load());
+}
+
+}  // namespace
+
 TEST(WorkerPool, NumberOfWorkersDefaultsToTheCores)
 {
+    // The cores the process may run on, which a container or taskset can make fewer than
+    // the machine's: counted in a new process that allows itself one core only.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            cpu_set_t oSet;
+            CPU_ZERO(&oSet);
+            if (sched_getaffinity(0, sizeof oSet, &oSet) != 0) std::_Exit(100);
+            int iCore = 0;
+            while (!CPU_ISSET(iCore, &oSet)) ++iCore;
+            CPU_ZERO(&oSet);
+            CPU_SET(iCore, &oSet);
+            if (sched_setaffinity(0, sizeof oSet, &oSet) != 0) std::_Exit(101);
+            std::_Exit(static_cast<int>(CWorkerPool::GetNumberWorkers()));
+        },
+        ::testing::ExitedWithCode(1), "");
+
     CWorkerPool::SetNumberWorkers(0);
-    const long lCores = static_cast<long>(std::thread::hardware_concurrency());
-    EXPECT_EQ(CWorkerPool::GetNumberWorkers(), lCores > 0 ? lCores : 1);
+    cpu_set_t oSet;
+    CPU_ZERO(&oSet);
+    ASSERT_EQ(sched_getaffinity(0, sizeof oSet, &oSet), 0);
+    EXPECT_EQ(CWorkerPool::GetNumberWorkers(), CPU_COUNT(&oSet));
     const CWorkers oSeven(7);
     EXPECT_EQ(CWorkerPool::GetNumberWorkers(), 7);
     EXPECT_EQ(CWorkerPool::WorkersFor(3), 3);
@@ -68,6 +122,20 @@ TEST(WorkerPool, ExceptionOfAPieceReachesTheCallerAndThePoolGoesOn)
         CWorkerPool::Run(50, lWorkers, [&](std::size_t, long) { ++iRuns; });
         EXPECT_EQ(iRuns.load(), 50);
     }
+}
+
+TEST(WorkerPool, CommandRunsOnTheThreadsThereAreWhenTheSystemGivesNoMore)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
+#endif
+#endif
+    // In a new process, where the pool has no threads yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunUnderAMemoryLimit(), ::testing::ExitedWithCode(100), "");
 }
 
 TEST(WorkerPool, PiecesThatShareOutWorkRunItOnTheirOwnThread)
