@@ -68,31 +68,26 @@ bool COptimization::GridSearchOnWorkers()
     const long lLevels = m_lNumberParameters;
     if (lLevels < 1 || static_cast<std::size_t>(lLevels) > m_paoParameters.size()) return false;
 
-    // The grid values of each level as GridSearch sets them: GetValueAtIndex of each index,
-    // or the current value of a parameter that is not varied.
-    const long MOST_KEPT_STEPS = 4096;
+    // The grid values of each level as GridSearch sets them: its kept values (taken here,
+    // before the workers only read them), GetValueAtIndex for a grid too fine to keep, or
+    // the current value of a parameter that is not varied.
     std::vector<std::uint64_t> aulSize(static_cast<std::size_t>(lLevels));
-    std::vector<std::vector<double>> aafValues(static_cast<std::size_t>(lLevels));
+    std::vector<const double*> apafKept(static_cast<std::size_t>(lLevels));
     std::uint64_t ulPoints = 1;
     for (long d = 0; d < lLevels; ++d) {
         const SOptimizationParameter& oParameter = m_paoParameters[d];
         // A negative number of steps leaves part of the grid unvisited: GridSearch's own case.
         if (oParameter.lNumberSteps < 0) return false;
         aulSize[d] = static_cast<std::uint64_t>(oParameter.lNumberSteps) + 1;
-        if (oParameter.lNumberSteps == 0) aafValues[d].assign(1, oParameter.fValue);
-        else if (oParameter.lNumberSteps <= MOST_KEPT_STEPS) {
-            aafValues[d].resize(aulSize[d]);
-            for (long i = 0; i <= oParameter.lNumberSteps; ++i)
-                aafValues[d][i] =
-                    GetValueAtIndex(oParameter.fLowerLimit, oParameter.fUpperLimit, i, oParameter.lNumberSteps);
-        }
+        apafKept[d] = GridValues(d);
         // A grid with more points than can be counted would not end anyway.
         if (ulPoints > (std::uint64_t(1) << 62) / aulSize[d]) return false;
         ulPoints *= aulSize[d];
     }
     auto ValueAt = [&](long d, std::uint64_t i) {
-        if (!aafValues[d].empty()) return aafValues[d][i];
         const SOptimizationParameter& oParameter = m_paoParameters[d];
+        if (oParameter.lNumberSteps == 0) return oParameter.fValue;
+        if (apafKept[d] != nullptr) return apafKept[d][i];
         return GetValueAtIndex(oParameter.fLowerLimit, oParameter.fUpperLimit, static_cast<long>(i),
                                oParameter.lNumberSteps);
     };

@@ -1,7 +1,5 @@
 #include "Forms.h"
 
-#include "platform/forms/IniFiles.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>

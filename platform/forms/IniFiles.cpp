@@ -1,7 +1,6 @@
 #include "IniFiles.h"
 
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -169,22 +168,13 @@ public:
         Splice(uAt, uReplace, vInsert);
     }
 
-    // The lines as the file keeps them, each ended by CR LF.
-    std::string Content() const {
-        std::string sOut;
-        sOut.reserve(m_sText.size() + LineCount());
-        for (size_t i = 0; i < LineCount(); ++i) {
-            sOut += Line(i);
-            sOut += "\r\n";
-        }
-        return sOut;
-    }
+    // The text after a Set: every line ended by CR LF, as the file keeps it.
+    const std::string& Text() const { return m_sText; }
 
-    // After a save: the file holds everything, the refused values included.
-    void Saved(const std::string& sPath, std::string&& sContent) {
+    // After a save of Text(): the file holds everything, the refused values included.
+    void Saved(const std::string& sPath) {
         m_oStamp = SFileStamp::Of(sPath);
         m_vRefused.clear();
-        Take(std::move(sContent));
     }
 
     void Refused(const AnsiString& sSection, const AnsiString& sIdent, const AnsiString& sText) {
@@ -343,9 +333,8 @@ void TIniFile::WriteString(const AnsiString& sSection, const AnsiString& sIdent,
         oFile.Refresh(m_sFileName);
         oFile.Set(sSection, sIdent, sText);
         int iError = oFile.ReadError();
-        std::string sContent = oFile.Content();
-        if (iError == 0 && sys::WriteWholeFile(m_sFileName, sContent, &iError)) {
-            oFile.Saved(m_sFileName, std::move(sContent));
+        if (iError == 0 && sys::WriteWholeFile(m_sFileName, oFile.Text(), &iError)) {
+            oFile.Saved(m_sFileName);
         } else {
             // The value stays in force for this program run; the observer hears of it once.
             oFile.Refused(sSection, sIdent, sText);

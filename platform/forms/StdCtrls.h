@@ -198,14 +198,15 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// The text of line iIndex of a list that does not store its lines.
+typedef std::function<AnsiString(int iIndex)> TLineProvider;
+
 // TListBox: a list of lines (hundreds of thousands if need be), one or many selected. Only the
 // user's clicks and keys run OnClick: once per left click on a line, also when the selection
 // stays as it was, and once per key that changes the selection; ItemIndex and Selected set
 // from code run nothing. ItemIndex is the item with the focus frame (in a
 // single-selection list also the selected one); setting it does not select in a
 // multi-selection list. A right click does not change the selection.
-typedef std::function<AnsiString(int iIndex)> TLineProvider;
-
 class TListBox : public TWinControl {
 public:
     explicit TListBox(TComponent* AOwner);
