@@ -502,3 +502,43 @@ TEST_F(MainWindowOrbitTest, AfterTheProjectIsClosedThereIsNothingToFit)
     EXPECT_FALSE(f->mniExportElements->Enabled());
     EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), "");
 }
+
+// A range kept from an earlier run that is too wide to scan is shown, refused on OK with the
+// dialog left open, and searched once corrected; a Cancel after the refusal keeps the file.
+TEST_F(MainWindowOrbitTest, AStoredPeriodRangeTooWideToScanIsRefusedUntilCorrected)
+{
+    TfrmMain* f = frmMain;
+    Import(WriteVelocities("rv.txt", 12, 3.5, TrueOrbit()));
+    Ini().WriteFloat("PeriodRange", "PeriodMin", 1.0);
+    Ini().WriteFloat("PeriodRange", "PeriodMax", 1e300);
+
+    bool bOpenAfterOK = false;
+    m_fnPDMDialog = [&]() {
+        EXPECT_EQ(StrToFloat(frmConfigurePDM->edPeriodTo->Text()), 1e300);
+        user::Click(frmConfigurePDM->btnOK);
+        bOpenAfterOK = frmConfigurePDM->Visible();
+        user::Click(frmConfigurePDM->btnCancel);
+    };
+    user::Choose(f->mniPDM);
+    EXPECT_TRUE(bOpenAfterOK);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sCaption, "Error!");
+    EXPECT_NE(m_vMessages[0].sText.find("too wide"), std::string::npos) << m_vMessages[0].sText;
+    EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMax", 0.0), 1e300);
+
+    m_vMessages.clear();
+    m_fnPDMDialog = [&]() {
+        user::Click(frmConfigurePDM->btnOK);
+        bOpenAfterOK = frmConfigurePDM->Visible();
+        user::Type(frmConfigurePDM->edPeriodFrom, "5");
+        user::Type(frmConfigurePDM->edPeriodTo, "15");
+        user::Click(frmConfigurePDM->btnOK);
+    };
+    user::Choose(f->mniPDM);
+    EXPECT_TRUE(bOpenAfterOK);
+    ASSERT_EQ(m_vMessages.size(), 2u);
+    EXPECT_EQ(m_vMessages[0].sCaption, "Error!");
+    EXPECT_EQ(m_vMessages[1].sCaption, "PDM Result");
+    EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMin", 0.0), 5.0);
+    EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMax", 0.0), 15.0);
+}
