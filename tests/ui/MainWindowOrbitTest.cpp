@@ -41,6 +41,8 @@ protected:
                 user::Click(frmOrbitalElementRange->btnOK);
             } else if (pForm == frmConfigurePDM && m_fnPDMDialog) {
                 m_fnPDMDialog();
+            } else if (pForm == frmImportConfig) {
+                user::Click(frmImportConfig->btnOK);
             }
         });
         ProvideLineLists();
@@ -494,13 +496,81 @@ TEST_F(MainWindowOrbitTest, AfterTheProjectIsClosedThereIsNothingToFit)
     FitTheOrbit();
     user::Choose(f->mniClearMatrix);
     ASSERT_EQ(Data().GetArraySize(), 0);
-    EXPECT_FALSE(f->mniCalculateElements->Enabled());
+    EXPECT_TRUE(f->mniCalculateElements->Enabled()) << "the fit keeps its parameters";
     const size_t uModal = m_vsModal.size();
-    f->mniCalculateElementsClick(f);
+    m_vMessages.clear();
+    user::Choose(f->mniCalculateElements);
     EXPECT_EQ(m_vsModal.size(), uModal) << "no range dialog";
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sText, "There are no radial velocities to fit.");
+    EXPECT_EQ(m_vMessages[0].sCaption, "Warning!");
     EXPECT_FALSE(f->OrbitalElements().IsOptimized()) << "no elements found in no data";
     EXPECT_FALSE(f->mniExportElements->Enabled());
     EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), "");
+}
+
+// "&Calculate elements" is offered while the table has a row; a table whose rows hold no
+// velocity (spectra added with no line identified) gives the fit no point, and the command
+// says so instead of showing nothing.
+TEST_F(MainWindowOrbitTest, CalculateElementsIsOfferedWhileTheTableHasARowAndTellsWhenThereIsNothingToFit)
+{
+    struct SCase {
+        const char* pcName;
+        int iRowsWithout;  // rows without any velocity
+        int iRowsWith;     // rows with a velocity on the orbit
+        bool bEnabled;
+    };
+    const SCase aCases[] = {
+        {"empty table", 0, 0, false},
+        {"rows without a velocity", 2, 0, true},
+        {"a single velocity", 0, 1, true},
+        {"rows with velocities", 0, 6, true},
+        {"rows of both kinds", 2, 6, true},
+    };
+    COrbitalElements oModel;
+    for (const SCase& oCase : aCases) {
+        SCOPED_TRACE(oCase.pcName);
+        TfrmMain* f = Open();
+        CMatrix& oMatrix = TfrmMainProbe::Matrix(f);
+        for (int i = 0; i < oCase.iRowsWithout + oCase.iRowsWith; ++i) {
+            // Spectra of different lengths: the table tells spectra apart by their intensity sums.
+            OpenSpectrum(WriteSpectrum("s" + std::to_string(i) + ".txt", 300 + 10 * i, 6540.0, 0.1));
+            CSpectrum* p = TfrmMainProbe::ActiveSpectrum(f);
+            ASSERT_NE(p, nullptr);
+            const double t = 2451000.0 + 6.5 * i;
+            p->SetObservationTime(t);
+            if (i < oCase.iRowsWithout)
+                oMatrix.AddMeasurement(p);  // no line found: a row without a cell
+            else
+                oMatrix.AddSingleMeasurement(p, oModel.GetRadialVelocity(t, TrueOrbit()));
+        }
+        TfrmMainProbe::UpdateMatrixGrid(f);
+        long lRows = 0, lColumns = 0;
+        oMatrix.GetDimension(lRows, lColumns);
+        ASSERT_EQ(lRows, oCase.iRowsWithout + oCase.iRowsWith);
+        ASSERT_EQ(Data().GetArraySize(), oCase.iRowsWith);
+        EXPECT_EQ(f->mniCalculateElements->Enabled(), oCase.bEnabled);
+
+        // Also a click that reaches a disabled item finds nothing to fail on.
+        m_vMessages.clear();
+        const size_t uModal = m_vsModal.size();
+        f->mniCalculateElementsClick(f);
+        if (oCase.iRowsWith == 0) {
+            EXPECT_EQ(m_vsModal.size(), uModal) << "no range dialog";
+            ASSERT_EQ(m_vMessages.size(), 1u);
+            EXPECT_EQ(m_vMessages[0].sText, "There are no radial velocities to fit.");
+            EXPECT_EQ(m_vMessages[0].sCaption, "Warning!");
+            EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONEXCLAMATION);
+            EXPECT_FALSE(f->OrbitalElements().IsOptimized());
+            EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), "");
+        } else {
+            ASSERT_EQ(m_vsModal.size(), uModal + 1);
+            EXPECT_EQ(m_vsModal.back(), "Determine orbital elements");
+            EXPECT_TRUE(f->OrbitalElements().IsOptimized());
+            EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), FloatToStrF(f->ElementValues().fP, ffFixed, 9, 4));
+            for (const SMessage& m : m_vMessages) EXPECT_NE(m.sText, "There are no radial velocities to fit.");
+        }
+    }
 }
 
 // A range kept from an earlier run that is too wide to scan is shown, refused on OK with the
