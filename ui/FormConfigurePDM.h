@@ -34,7 +34,7 @@ public:
     // raises EConvertError.
     void GetData(long& lNumberBins, double& fPeriodFrom, double& fPeriodTo) const;
 
-    // Event handlers.
+    // Event handlers. OK refuses, with a message, a period range of more than 10^7 trials.
     void FormShow(TObject* Sender);
     void btnOKClick(TObject* Sender);
     void btnCancelClick(TObject* Sender);

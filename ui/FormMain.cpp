@@ -763,9 +763,11 @@ void TfrmMain::UpdateControlStates()
     const long lDataPoints = m_oOrbitalElements.CopyDataArray(oData).GetArraySize();
     mniPDM->SetEnabled(lDataPoints > 10);
 
-    // The fit needs a data point: rows without a cell give none, and a closed project leaves
-    // the fit configured but without data.
-    mniCalculateElements->SetEnabled(lDataPoints > 0);
+    // Offered also where no row holds a velocity (spectra added with no line identified) or a
+    // closed project left the fit configured: the command then tells that there is nothing to fit.
+    long lRows = 0, lColumns = 0;
+    m_oMatrix.GetDimension(lRows, lColumns);
+    mniCalculateElements->SetEnabled(lRows >= 1 || m_oOrbitalElements.GetNumberParameters() > 0);
 
     UpdateResidualsGrid();
     UpdateSpectrumKindControls();

@@ -74,7 +74,10 @@ void TfrmMain::ConnectOrbitCommands()
 void TfrmMain::mniCalculateElementsClick(TObject*)
 {
     // Without a data point a fit would show its lower limits as found elements.
-    if (m_oOrbitalElements.GetDataArray().GetArraySize() == 0) return;
+    if (m_oOrbitalElements.GetDataArray().GetArraySize() == 0) {
+        Application->MessageBox("There are no radial velocities to fit.", "Warning!", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     // The dialog runs the fit and calls back ShowOrbitalElements and DrawRVCurve.
     frmOrbitalElementRange->SetOrbitalElements(&m_oOrbitalElements);
     frmOrbitalElementRange->ShowModal();

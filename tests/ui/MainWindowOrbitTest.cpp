@@ -41,6 +41,8 @@ protected:
                 user::Click(frmOrbitalElementRange->btnOK);
             } else if (pForm == frmConfigurePDM && m_fnPDMDialog) {
                 m_fnPDMDialog();
+            } else if (pForm == frmImportConfig) {
+                user::Click(frmImportConfig->btnOK);
             }
         });
         ProvideLineLists();
@@ -494,11 +496,119 @@ TEST_F(MainWindowOrbitTest, AfterTheProjectIsClosedThereIsNothingToFit)
     FitTheOrbit();
     user::Choose(f->mniClearMatrix);
     ASSERT_EQ(Data().GetArraySize(), 0);
-    EXPECT_FALSE(f->mniCalculateElements->Enabled());
+    EXPECT_TRUE(f->mniCalculateElements->Enabled()) << "the fit keeps its parameters";
     const size_t uModal = m_vsModal.size();
-    f->mniCalculateElementsClick(f);
+    m_vMessages.clear();
+    user::Choose(f->mniCalculateElements);
     EXPECT_EQ(m_vsModal.size(), uModal) << "no range dialog";
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sText, "There are no radial velocities to fit.");
+    EXPECT_EQ(m_vMessages[0].sCaption, "Warning!");
     EXPECT_FALSE(f->OrbitalElements().IsOptimized()) << "no elements found in no data";
     EXPECT_FALSE(f->mniExportElements->Enabled());
     EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), "");
+}
+
+// "&Calculate elements" is offered while the table has a row; a table whose rows hold no
+// velocity (spectra added with no line identified) gives the fit no point, and the command
+// says so instead of showing nothing.
+TEST_F(MainWindowOrbitTest, CalculateElementsIsOfferedWhileTheTableHasARowAndTellsWhenThereIsNothingToFit)
+{
+    struct SCase {
+        const char* pcName;
+        int iRowsWithout;  // rows without any velocity
+        int iRowsWith;     // rows with a velocity on the orbit
+        bool bEnabled;
+    };
+    const SCase aCases[] = {
+        {"empty table", 0, 0, false},
+        {"rows without a velocity", 2, 0, true},
+        {"a single velocity", 0, 1, true},
+        {"rows with velocities", 0, 6, true},
+        {"rows of both kinds", 2, 6, true},
+    };
+    COrbitalElements oModel;
+    for (const SCase& oCase : aCases) {
+        SCOPED_TRACE(oCase.pcName);
+        TfrmMain* f = Open();
+        CMatrix& oMatrix = TfrmMainProbe::Matrix(f);
+        for (int i = 0; i < oCase.iRowsWithout + oCase.iRowsWith; ++i) {
+            // Spectra of different lengths: the table tells spectra apart by their intensity sums.
+            OpenSpectrum(WriteSpectrum("s" + std::to_string(i) + ".txt", 300 + 10 * i, 6540.0, 0.1));
+            CSpectrum* p = TfrmMainProbe::ActiveSpectrum(f);
+            ASSERT_NE(p, nullptr);
+            const double t = 2451000.0 + 6.5 * i;
+            p->SetObservationTime(t);
+            if (i < oCase.iRowsWithout)
+                oMatrix.AddMeasurement(p);  // no line found: a row without a cell
+            else
+                oMatrix.AddSingleMeasurement(p, oModel.GetRadialVelocity(t, TrueOrbit()));
+        }
+        TfrmMainProbe::UpdateMatrixGrid(f);
+        long lRows = 0, lColumns = 0;
+        oMatrix.GetDimension(lRows, lColumns);
+        ASSERT_EQ(lRows, oCase.iRowsWithout + oCase.iRowsWith);
+        ASSERT_EQ(Data().GetArraySize(), oCase.iRowsWith);
+        EXPECT_EQ(f->mniCalculateElements->Enabled(), oCase.bEnabled);
+
+        // Also a click that reaches a disabled item finds nothing to fail on.
+        m_vMessages.clear();
+        const size_t uModal = m_vsModal.size();
+        f->mniCalculateElementsClick(f);
+        if (oCase.iRowsWith == 0) {
+            EXPECT_EQ(m_vsModal.size(), uModal) << "no range dialog";
+            ASSERT_EQ(m_vMessages.size(), 1u);
+            EXPECT_EQ(m_vMessages[0].sText, "There are no radial velocities to fit.");
+            EXPECT_EQ(m_vMessages[0].sCaption, "Warning!");
+            EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONEXCLAMATION);
+            EXPECT_FALSE(f->OrbitalElements().IsOptimized());
+            EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), "");
+        } else {
+            ASSERT_EQ(m_vsModal.size(), uModal + 1);
+            EXPECT_EQ(m_vsModal.back(), "Determine orbital elements");
+            EXPECT_TRUE(f->OrbitalElements().IsOptimized());
+            EXPECT_EQ(f->stgOrbitalElements1->Cells(1, 1), FloatToStrF(f->ElementValues().fP, ffFixed, 9, 4));
+            for (const SMessage& m : m_vMessages) EXPECT_NE(m.sText, "There are no radial velocities to fit.");
+        }
+    }
+}
+
+// A range kept from an earlier run that is too wide to scan is shown, refused on OK with the
+// dialog left open, and searched once corrected; a Cancel after the refusal keeps the file.
+TEST_F(MainWindowOrbitTest, AStoredPeriodRangeTooWideToScanIsRefusedUntilCorrected)
+{
+    TfrmMain* f = frmMain;
+    Import(WriteVelocities("rv.txt", 12, 3.5, TrueOrbit()));
+    Ini().WriteFloat("PeriodRange", "PeriodMin", 1.0);
+    Ini().WriteFloat("PeriodRange", "PeriodMax", 1e300);
+
+    bool bOpenAfterOK = false;
+    m_fnPDMDialog = [&]() {
+        EXPECT_EQ(StrToFloat(frmConfigurePDM->edPeriodTo->Text()), 1e300);
+        user::Click(frmConfigurePDM->btnOK);
+        bOpenAfterOK = frmConfigurePDM->Visible();
+        user::Click(frmConfigurePDM->btnCancel);
+    };
+    user::Choose(f->mniPDM);
+    EXPECT_TRUE(bOpenAfterOK);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sCaption, "Error!");
+    EXPECT_NE(m_vMessages[0].sText.find("too wide"), std::string::npos) << m_vMessages[0].sText;
+    EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMax", 0.0), 1e300);
+
+    m_vMessages.clear();
+    m_fnPDMDialog = [&]() {
+        user::Click(frmConfigurePDM->btnOK);
+        bOpenAfterOK = frmConfigurePDM->Visible();
+        user::Type(frmConfigurePDM->edPeriodFrom, "5");
+        user::Type(frmConfigurePDM->edPeriodTo, "15");
+        user::Click(frmConfigurePDM->btnOK);
+    };
+    user::Choose(f->mniPDM);
+    EXPECT_TRUE(bOpenAfterOK);
+    ASSERT_EQ(m_vMessages.size(), 2u);
+    EXPECT_EQ(m_vMessages[0].sCaption, "Error!");
+    EXPECT_EQ(m_vMessages[1].sCaption, "PDM Result");
+    EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMin", 0.0), 5.0);
+    EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMax", 0.0), 15.0);
 }

@@ -545,7 +545,11 @@ TEST_F(MainWindowTable, ARowWithoutIdentifiedLinesShowsNoFormerVelocityAndGivesT
     EXPECT_EQ(f->stgMatrix->Cells(0, 2), "14. 3.2006 21:05");
     for (int r = 0; r < 3; ++r) EXPECT_EQ(f->stgMatrix->Cells(1, r), "") << r;
     EXPECT_EQ(f->OrbitalElements().GetDataArray().GetArraySize(), 0) << "no velocity, no point to fit";
-    EXPECT_FALSE(f->mniCalculateElements->Enabled()) << "nothing the fit could act on";
+    EXPECT_TRUE(f->mniCalculateElements->Enabled()) << "the table has a row";
+    m_vMessages.clear();
+    user::Choose(f->mniCalculateElements);
+    ASSERT_EQ(m_vMessages.size(), 1u) << "nothing to fit is told";
+    EXPECT_EQ(m_vMessages[0].sText, "There are no radial velocities to fit.");
 
     // Beside a measured row, only the measured one goes to the orbit fit.
     OpenIdentifiedSpectrum("b.txt", JulianDate(2006, 3, 15, 21, 5));
@@ -560,7 +564,8 @@ TEST_F(MainWindowTable, ARowWithoutIdentifiedLinesShowsNoFormerVelocityAndGivesT
     f->stgMatrix->SetRow(3);
     user::Choose(f->mniClearSingleRow);
     ASSERT_EQ(Rows(), 1);
-    EXPECT_FALSE(f->mniCalculateElements->Enabled());
+    EXPECT_EQ(f->OrbitalElements().GetDataArray().GetArraySize(), 0);
+    EXPECT_TRUE(f->mniCalculateElements->Enabled());
 }
 
 }  // namespace

@@ -359,9 +359,7 @@ TEST_F(MainWindowFrame, CommandsAreEnabledFromTheStateOfTheWorkingData)
     g_oCrossCorrelation.SetParameters(6500, 6600, 4, 50, 0.5);
     user::Choose(f->mniClearReferences);  // any command; the states follow at the next update
     user::ClickItem(f->lsbSpectra, 0);
-    EXPECT_FALSE(f->mniCalculateElements->Enabled()) << "the fit has not got the row's velocity yet";
-    TfrmMainProbe::UpdateMatrixGrid(f);
-    EXPECT_TRUE(f->mniCalculateElements->Enabled()) << "the row's velocity is a point to fit";
+    EXPECT_TRUE(f->mniCalculateElements->Enabled()) << "the table has a row";
     EXPECT_TRUE(f->mniSaveCCParams->Enabled());
     EXPECT_FALSE(f->mniRunCC->Enabled()) << "no template";
     EXPECT_TRUE(f->chbIsReferenceSpectrum->Enabled());

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
 #include "platform/forms/UserInput.h"
 #include "ui/AboutPicture.h"
@@ -47,8 +48,10 @@ protected:
         m_cOldSeparator = sys::GetDecimalSeparator();
         sys::SetDecimalSeparator('.');
         CatchExceptions();
-        Application->SetMessageBoxAnswerer([this](const AnsiString& sText, const AnsiString&, int) {
+        Application->SetMessageBoxAnswerer([this](const AnsiString& sText, const AnsiString& sCaption, int iFlags) {
             m_vMessages.push_back(sText);
+            m_vCaptions.push_back(sCaption);
+            m_viFlags.push_back(iFlags);
             return IDOK;
         });
     }
@@ -86,6 +89,8 @@ protected:
     std::string m_sIniFile;
     std::vector<AnsiString> m_vExceptions;
     std::vector<AnsiString> m_vMessages;
+    std::vector<AnsiString> m_vCaptions;
+    std::vector<int> m_viFlags;
 
 private:
     char m_cOldSeparator = '.';
@@ -464,8 +469,71 @@ TEST_F(ConfigurePDMTest, APeriodThatIsNoNumberRaisesTheConversionErrorToTheCalle
     user::Type(m_pForm->edPeriodFrom, "twenty");
     EXPECT_THROW(m_pForm->GetData(lBins, fFrom, fTo), EConvertError);
     user::Type(m_pForm->edPeriodFrom, "20");
-    user::Type(m_pForm->edPeriodTo, "");
-    EXPECT_THROW(m_pForm->GetData(lBins, fFrom, fTo), EConvertError);
+    // Nor is a period beyond the numbers: the search never gets an endless range.
+    for (const char* pcTo : {"", "1e400", "inf", "nan"}) {
+        SCOPED_TRACE(pcTo);
+        user::Type(m_pForm->edPeriodTo, pcTo);
+        EXPECT_THROW(m_pForm->GetData(lBins, fFrom, fTo), EConvertError);
+    }
+}
+
+// A range of more than 10^7 trial periods (steps of 0.01 days: more than 100,000 days) would
+// keep the window busy for hours or for good: OK refuses it with a message and leaves the
+// dialog open with the fields as typed.
+TEST_F(ConfigurePDMTest, OKRefusesARangeOfMoreThanTenMillionTrials)
+{
+    struct SCase {
+        const char* pcFrom;
+        const char* pcTo;
+        bool bAccepted;
+    };
+    const SCase aCases[] = {
+        {"20", "300", true},
+        {"1", "1e300", false},
+        {"20", "100020", true},          // exactly 10^7 steps
+        {"20", "100020.01", false},      // one step more
+        {"0,5", "100001,5", false},      // read with the comma as the point
+        {"-1e308", "1e308", false},      // a width beyond the numbers
+        {"300", "20", true},             // reversed: only the lower limit is tried
+    };
+    m_pForm->SetData(30, 10, 20.0, 300.0);
+    for (const SCase& oCase : aCases) {
+        SCOPED_TRACE(std::string(oCase.pcFrom) + " .. " + oCase.pcTo);
+        m_vMessages.clear();
+        m_vCaptions.clear();
+        m_viFlags.clear();
+        bool bOpenAfterOK = false;
+        AnsiString sFrom, sTo;
+        Play(m_pForm, [&](TForm*) {
+            user::Type(m_pForm->edPeriodFrom, oCase.pcFrom);
+            user::Type(m_pForm->edPeriodTo, oCase.pcTo);
+            user::Click(m_pForm->btnOK);
+            bOpenAfterOK = m_pForm->Visible();
+            sFrom = m_pForm->edPeriodFrom->Text();
+            sTo = m_pForm->edPeriodTo->Text();
+            if (bOpenAfterOK) user::CloseBox(m_pForm);
+        });
+        EXPECT_EQ(m_pForm->IsCancelled(), !oCase.bAccepted);
+        EXPECT_EQ(bOpenAfterOK, !oCase.bAccepted);
+        EXPECT_EQ(sFrom, oCase.pcFrom) << "the fields stay for a correction";
+        EXPECT_EQ(sTo, oCase.pcTo);
+        if (oCase.bAccepted) {
+            EXPECT_TRUE(m_vMessages.empty());
+            continue;
+        }
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vCaptions[0], "Error!");
+        EXPECT_EQ(m_viFlags[0], MB_OK | MB_ICONEXCLAMATION);
+        const std::string sText = m_vMessages[0];
+        double fFrom = 0, fTo = 0;
+        ASSERT_TRUE(TryStrToFloat(NormalizeDecimalSeparator(oCase.pcFrom), fFrom));
+        ASSERT_TRUE(TryStrToFloat(NormalizeDecimalSeparator(oCase.pcTo), fTo));
+        EXPECT_NE(sText.find("from " + FloatToStr(fFrom) + " to " + FloatToStr(fTo) + " days"), std::string::npos)
+            << sText;
+        EXPECT_NE(sText.find("10000000"), std::string::npos) << sText;
+        EXPECT_NE(sText.find("at most 100000 days"), std::string::npos) << sText;
+    }
+    EXPECT_TRUE(m_vExceptions.empty());
 }
 
 // ---------------------------------------------------------------------------------------------
