@@ -371,19 +371,29 @@ SPrepared InFolderWithDefaultAcl(const std::string& sFolder)
     return WithAttribute(Plain(sShared), sShared, "system.posix_acl_default", AclOfOtherUser(7, 7, 5, 7, 5));
 }
 
-// The writer (see EWriter::Owner) owns the folder and its program with set-ID bits.
-SPrepared ProgramWithSetIdBits(const std::string& sFolder)
+// A file of the writer of EWriter::Owner, in a folder of its own.
+SPrepared OwnFile(const std::string& sFolder, const char* pcName, mode_t uMode)
 {
     const std::string sOwn = sFolder + "/own";
     ::mkdir(sOwn.c_str(), 0755);
-    const std::string s = sOwn + "/program";
+    const std::string s = sOwn + "/" + pcName;
     WriteBytes(s, OLD_CONTENT);
     if (::geteuid() == 0 && (::chown(sOwn.c_str(), OTHER_USER, OTHER_USER) != 0 ||
                              ::chown(s.c_str(), OTHER_USER, OTHER_USER) != 0))
         return {s, s, "no other user here"};
-    // After the owner: a change of owner clears the bits.
-    ::chmod(s.c_str(), 06750);
+    // After the owner: a change of owner clears set-ID bits.
+    ::chmod(s.c_str(), uMode);
     return {s, s, ""};
+}
+
+SPrepared ProgramWithSetIdBits(const std::string& sFolder) { return OwnFile(sFolder, "program", 06750); }
+
+// An attribute that only the superuser may set (a label of a security module, as a rule):
+// its owner cannot give it to a new file.
+SPrepared WithSecurityLabel(const std::string& sFolder)
+{
+    const SPrepared o = OwnFile(sFolder, "labelled.txt", 0644);
+    return o.sSkip.empty() ? WithAttribute(o, o.sFile, "security.tombasil", "observed") : o;
 }
 
 const SSaveCase SAVE_CASES[] = {
@@ -392,6 +402,7 @@ const SSaveCase SAVE_CASES[] = {
     {"CreatesANewFile", NewName, EWriter::Self, true, false, 0},
     // what a rename would break: in place
     {"KeepsHardLinks", HardLink, EWriter::Self, true, true, 0},
+    {"KeepsAnAttributeThatTheNewFileCannotGet", WithSecurityLabel, EWriter::Owner, true, true, 0},
     // the superuser gives a new file the owner of the old one
     {"KeepsTheOwnerOfAnotherUsersFile", FileOfAnotherUser, EWriter::Self, true, false, 0},
     // what users rely on, given to the new file before it replaces the old one
@@ -602,7 +613,9 @@ protected:
 
     // bUnnamed: the file system offers files without a name (as most do), or only hidden
     // named ones. bInPlace: the file has a second hard link, so that it is written in place.
-    void Prepare(bool bUnnamed, bool bInPlace)
+    // bOtherUsers: the file is another user's, which the superuser replaces (elsewhere the
+    // test is skipped).
+    void Prepare(bool bUnnamed, bool bInPlace, bool bOtherUsers = false)
     {
         sys::UseUnnamedTemporaries(bUnnamed);
         m_bInPlace = bInPlace;
@@ -616,6 +629,8 @@ protected:
         if (bInPlace) {
             ASSERT_EQ(::link(m_sFile.c_str(), (m_sFolder + "/other-name.txt").c_str()), 0);
         }
+        if (bOtherUsers && (::geteuid() != 0 || ::chown(m_sFile.c_str(), OTHER_USER, OTHER_USER) != 0))
+            GTEST_SKIP() << "a file of another user needs a run as root";
         m_sLarge.assign(LARGE_SIZE, 'L');
     }
     void TearDown() override
@@ -701,10 +716,18 @@ protected:
     pid_t m_iChild = 0;
 };
 
-// Saves by rename; the parameter: the file system offers files without a name.
-class InterruptedSaveTest : public CLargeSaveTest, public ::testing::WithParamInterface<bool> {
+struct SRenamed {
+    const char* pcName;
+    bool bUnnamed;     // the file system offers files without a name
+    bool bOtherUsers;  // the file is another user's
+};
+
+void PrintTo(const SRenamed& c, std::ostream* pStream) { *pStream << c.pcName; }
+
+// Saves by rename.
+class InterruptedSaveTest : public CLargeSaveTest, public ::testing::WithParamInterface<SRenamed> {
 protected:
-    void SetUp() override { Prepare(GetParam(), false); }
+    void SetUp() override { Prepare(GetParam().bUnnamed, false, GetParam().bOtherUsers); }
 };
 
 // A kill leaves the old file whole; a file without a name goes with the process, and a
@@ -714,7 +737,7 @@ TEST_P(InterruptedSaveTest, KillLeavesTheOldFileAndNoTemporaryAfterTheNextSave)
     KillLargeSave();
     if (HasFatalFailure()) return;
     EXPECT_EQ(ReadBytes(m_sFile), OLD_CONTENT);
-    if (GetParam()) {
+    if (GetParam().bUnnamed) {
         EXPECT_EQ(LeftoverFiles(m_sFolder), 0u) << "a file without a name outlived its save";
     }
 
@@ -735,7 +758,7 @@ TEST_P(InterruptedSaveTest, SaveInTheMiddleOfAnotherKeepsTheOthersTemporary)
     ASSERT_TRUE(WIFSTOPPED(iStatus));
     EXPECT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
     EXPECT_EQ(ReadBytes(m_sFile), NEW_CONTENT);
-    if (!GetParam()) {
+    if (!GetParam().bUnnamed) {
         EXPECT_EQ(LeftoverFiles(m_sFolder), 1u) << "the running save's file";
     }
 
@@ -747,10 +770,11 @@ TEST_P(InterruptedSaveTest, SaveInTheMiddleOfAnotherKeepsTheOthersTemporary)
     EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(WriteWholeFile, InterruptedSaveTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) {
-                             return std::string(i.param ? "WithoutName" : "Named");
-                         });
+// The superuser gives its temporary to the file's owner, and removes it when it is left.
+const SRenamed RENAMED[] = {{"WithoutName", true, false}, {"Named", false, false}, {"NamedOfAnotherUser", false, true}};
+
+INSTANTIATE_TEST_SUITE_P(WriteWholeFile, InterruptedSaveTest, ::testing::ValuesIn(RENAMED),
+                         [](const ::testing::TestParamInfo<SRenamed>& i) { return std::string(i.param.pcName); });
 
 class InterruptedInPlaceSaveTest : public CLargeSaveTest {
 protected:
