@@ -32,13 +32,14 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent);
 //   (overwritten, cut to the new length, flushed), as editors do: when its folder is not
 //   writable, when it has more than one hard link, when it belongs to another user (and we
 //   are not the superuser), or when the new file cannot get its group or one of its
-//   extended attributes. The room for the new content is taken first (where the file
-//   system cannot reserve room, the free room is counted), so that a full disk is refused
-//   before the old content is touched. Before the overwrite a copy of the old content goes
-//   beside the file (".<name>.TombasilBackup-<8 letters>", readable by its maker alone); a
-//   failure writes the old content back from it, a kill leaves it, and a later successful
-//   save of the file removes it. Where the folder takes no new file there is no copy, and
-//   a kill or a write error in the middle leaves the file partly overwritten.
+//   extended attributes. First a copy of the old content goes beside the file
+//   (".<name>.TombasilBackup-<8 letters>", readable by its maker alone), and the room for
+//   the new content is taken (where the file system cannot reserve room, the free room is
+//   counted), so that a full disk is refused before the old content is touched. A failure
+//   of the overwrite writes the old content back from the copy, a kill leaves the copy,
+//   and a later successful save of the file removes it. Where the folder takes no new file
+//   (or the file may be written but not read) there is no copy, and a kill or a write error
+//   in the middle leaves the file partly overwritten.
 // - A symbolic link is followed, also to a file not written yet, which is created where
 //   the link points; the link stays.
 // - Refused (false, nothing changes): a folder, device or pipe in the file's place, a file
