@@ -505,9 +505,10 @@ bool CMatrix::LoadMatrix(const char* cFileName)
         vRows.push_back(std::move(sRow));  // in the file's order, neither sorted nor merged
     }
 
-    // The line-list section ends with its last entry; whatever follows is not read.
-    // Names of any stored length are taken, with or without their terminating zero,
-    // and cut to their 32-character fields by the line list.
+    // The line-list section ends with its last entry, and so does the file: bytes after it
+    // (a cut in-place write leaves such) are refused as a file that ends early is. Names
+    // of any stored length are taken, with or without their terminating zero, and cut to
+    // their 32-character fields by the line list.
     const size_t uSectionStart = oReader.Position();
     int32_t lLength = 0;
     if (!oReader.Int32(lLength) || lLength < 0 || !oReader.Skip(static_cast<size_t>(lLength))) return false;
@@ -521,6 +522,7 @@ bool CMatrix::LoadMatrix(const char* cFileName)
             !oReader.Float64(fWavelength))
             return false;
     }
+    if (oReader.Left() != 0) return false;
 
     std::istringstream oSection(sImage.substr(uSectionStart, oReader.Position() - uSectionStart),
                                 std::ios::in | std::ios::binary);

@@ -89,11 +89,11 @@ public:
     // sys::WriteWholeFile (as a rule a failed save leaves the previous file as it was).
     // False, with the saved flag unchanged, when the file cannot be created or written.
     bool SaveMatrix(const char* cFileName);
-    // Reads and checks the file up to the last line-list entry first (bytes after it are
-    // not read); only a complete file replaces rows, coordinates and line list. Stored
-    // names keep at most 31 characters, with or without their terminating zero. False,
-    // with the table unchanged, for a file that ends early or holds a negative count or
-    // one larger than the file.
+    // Reads and checks the whole file first; only a complete file replaces rows,
+    // coordinates and line list. Stored names keep at most 31 characters, with or without
+    // their terminating zero. False, with the table unchanged, for a file that ends early
+    // or has bytes after its last line-list entry, or holds a negative count or one larger
+    // than the file.
     bool LoadMatrix(const char* cFileName);
 
     // --- text exports (lines end with CR LF) ---

@@ -4,13 +4,17 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace sys {
@@ -117,23 +121,27 @@ const struct SFileSizeSignalIgnored {
 } s_oFileSizeSignalIgnored;
 
 std::atomic<bool> s_bUnnamedTemporaries{true};
+std::atomic<bool> s_bRoomReservation{true};
 
+// Hidden files beside a target are named "." + its name + a mark + letters, so that a
+// save finds those of its own target: temporaries that replace it, and copies of its old
+// content while it is written in place.
 const char TEMPORARY_MARK[] = ".TombasilSave-";
+const char COPY_MARK[] = ".TombasilBackup-";
 const size_t TEMPORARY_LETTERS = 8;
-// Bytes of the target's name that a temporary's name carries, well within the 255 of a
+// Bytes of the target's name that a hidden file's name carries, well within the 255 of a
 // file name.
 const size_t TARGET_NAME_ROOM = 200;
 
-// The temporaries of a target are named "." + its name + the mark + letters, so that a
-// save finds those of its own target. A long name is cut at a whole UTF-8 character.
-std::string TemporaryPrefix(const std::string& sTarget) {
+// A long name is cut at a whole UTF-8 character.
+std::string HiddenPrefix(const std::string& sTarget, const char* pcMark) {
     std::string sName = sTarget.substr(sTarget.rfind('/') + 1);
     if (sName.size() > TARGET_NAME_ROOM) {
         size_t n = TARGET_NAME_ROOM;
         while (n > 0 && (static_cast<unsigned char>(sName[n]) & 0xC0) == 0x80) n--;
         sName.resize(n);
     }
-    return "." + sName + TEMPORARY_MARK;
+    return "." + sName + pcMark;
 }
 
 std::string RandomLetters() {
@@ -155,10 +163,11 @@ bool Lock(int iFile) {
     return ::flock(iFile, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
-// Removes the temporaries of the target that ended saves left: regular files of ours with
-// the target's prefix whose lock is free. One that is still locked belongs to a save that
-// is running now, and is left alone.
-void RemoveLeftTemporaries(const std::string& sFolder, const std::string& sPrefix) {
+// Removes the hidden files of the target with the prefix that ended saves left: regular
+// files of ours whose lock is free. One that is still locked belongs to a save that is
+// running now, and is left alone. uAlsoOwner: another owner whose files count as ours (the
+// superuser gives its temporaries to the target's owner).
+void RemoveLeftFiles(const std::string& sFolder, const std::string& sPrefix, uid_t uAlsoOwner) {
     DIR* pFolder = ::opendir(sFolder.c_str());
     if (pFolder == nullptr) return;
     while (const dirent* pEntry = ::readdir(pFolder)) {
@@ -172,7 +181,8 @@ void RemoveLeftTemporaries(const std::string& sFolder, const std::string& sPrefi
         if (iFile < 0 && errno == EACCES) iFile = ::open(sPath.c_str(), O_WRONLY | iFlags);
         if (iFile < 0) continue;
         struct stat oOpened, oNamed;
-        if (::fstat(iFile, &oOpened) == 0 && S_ISREG(oOpened.st_mode) && oOpened.st_uid == ::geteuid() &&
+        if (::fstat(iFile, &oOpened) == 0 && S_ISREG(oOpened.st_mode) &&
+            (oOpened.st_uid == ::geteuid() || oOpened.st_uid == uAlsoOwner) &&
             ::flock(iFile, LOCK_EX | LOCK_NB) == 0 && ::lstat(sPath.c_str(), &oNamed) == 0 &&
             SameFile(oOpened, oNamed))
             ::unlink(sPath.c_str());
@@ -187,7 +197,7 @@ int CreateNamedTemporary(const std::string& sFolder, const std::string& sPrefix,
                          std::string& sName) {
     for (int iTry = 0; iTry < 100; iTry++) {
         sName = sFolder + "/" + sPrefix + RandomLetters();
-        const int iFile = ::open(sName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, uMode);
+        const int iFile = ::open(sName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, uMode);
         if (iFile < 0 && errno != EEXIST) return -1;
         if (iFile < 0) continue;
         // Between its creation and the lock another save may have taken it for a left one
@@ -247,42 +257,200 @@ int LinkIn(int iFile, const std::string& sFolder, const std::string& sPrefix, st
     return iError;
 }
 
-// Overwrites the existing regular file with the content and cuts it to the content's length.
+// A close reports late write errors (network file systems). A copy of the descriptor is
+// closed, so that the file stays open (and locked) for what follows.
+bool CheckClose(int iFile, int& iError) {
+    const int iCopy = ::dup(iFile);
+    if (iCopy < 0 || ::close(iCopy) != 0) return Fail(iError);
+    return true;
+}
+
+// Makes the names made or changed in the folder durable.
+void FlushFolder(const std::string& sFolder) {
+    const int iFolder = ::open(sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iFolder >= 0) {
+        ::fsync(iFolder);
+        ::close(iFolder);
+    }
+}
+
+// Copies the first lSize bytes of one file to the other, at the same places.
+bool CopyBytes(int iFrom, int iTo, off_t lSize, int& iError) {
+    char acBuffer[65536];
+    for (off_t lDone = 0; lDone < lSize;) {
+        const size_t uWant = static_cast<size_t>(std::min<off_t>(lSize - lDone, sizeof acBuffer));
+        const ssize_t lRead = ::pread(iFrom, acBuffer, uWant, lDone);
+        if (lRead < 0 && errno == EINTR) continue;
+        if (lRead <= 0) return Fail(iError, lRead < 0 ? errno : EIO);
+        for (ssize_t lPut = 0; lPut < lRead;) {
+            const ssize_t lWritten = ::pwrite(iTo, acBuffer + lPut, static_cast<size_t>(lRead - lPut), lDone + lPut);
+            if (lWritten < 0 && errno == EINTR) continue;
+            if (lWritten <= 0) return Fail(iError, lWritten < 0 ? errno : EIO);
+            lPut += lWritten;
+        }
+        lDone += lRead;
+    }
+    return true;
+}
+
+bool OffersNoReservation(int iError) {
+    return iError == EOPNOTSUPP || iError == EINVAL || iError == ENOSYS;
+}
+
+// Where no room can be reserved, the free room is counted instead: the file's growth
+// must fit. A file system that counts no blocks (ramfs) cannot tell.
+bool RoomIsFree(int iFile, const struct stat& oOld, size_t uNewSize, int& iError) {
+    struct statvfs oDisk;
+    if (::fstatvfs(iFile, &oDisk) != 0 || oDisk.f_blocks == 0 || oDisk.f_frsize == 0) return true;
+    const uint64_t uBlock = oDisk.f_frsize;
+    const uint64_t uWanted = (static_cast<uint64_t>(uNewSize) + uBlock - 1) / uBlock * uBlock;
+    const uint64_t uHeld = static_cast<uint64_t>(oOld.st_blocks) * 512;
+    // The superuser may fill the blocks kept back for it.
+    const uint64_t uFree = static_cast<uint64_t>(::geteuid() == 0 ? oDisk.f_bfree : oDisk.f_bavail) * uBlock;
+    if (uWanted > uHeld && uWanted - uHeld > uFree) return Fail(iError, ENOSPC);
+    return true;
+}
+
+// The room for the new content (and for the old, which may have holes) is taken before
+// the first old byte is overwritten, so that a full disk or a file-size limit refuses the
+// save here. The call is the system's own: the library's stand-in for file systems
+// without it would write.
+bool ReserveRoom(int iFile, const struct stat& oOld, size_t uNewSize, int& iError) {
+    const off_t lRoom = std::max<off_t>(oOld.st_size, static_cast<off_t>(uNewSize));
+    if (lRoom == 0) return true;
+    if (s_bRoomReservation && ::fallocate(iFile, 0, 0, lRoom) == 0) return true;
+    const int iReason = s_bRoomReservation ? errno : EOPNOTSUPP;
+    if (OffersNoReservation(iReason)) return RoomIsFree(iFile, oOld, uNewSize, iError);
+    // A refused reservation may have grown the file by zeros: back to its old length.
+    struct stat oNow;
+    if (::fstat(iFile, &oNow) == 0 && oNow.st_size != oOld.st_size) ::ftruncate(iFile, oOld.st_size);
+    return Fail(iError, iReason);
+}
+
+// Writes the old content back from its copy, at its old length.
+bool WriteBack(int iFile, int iCopy, off_t lSize) {
+    int iError = 0;
+    return CopyBytes(iCopy, iFile, lSize, iError) && ::ftruncate(iFile, lSize) == 0 && Flush(iFile, iError);
+}
+
+// A folder that takes no new file may still let us write a file we may write.
+bool FolderRefusesFiles(int iError) {
+    return iError == EACCES || iError == EPERM || iError == EROFS;
+}
+
+// Overwrites the existing regular file with the content and cuts it to the content's
+// length. First a copy of the old content goes beside it, flushed: a failure writes the
+// old content back from the copy, a kill leaves the copy (which the next save of the file
+// removes), and the copy goes once the new content is on the disk. Where the folder takes
+// no new file, or we may write the file but not read it, there is no copy: a kill or a
+// write error in the middle then leaves the file partly overwritten.
 bool WriteInPlace(const std::string& sTarget, const std::string& sContent, int& iError) {
-    const int iFile = ::open(sTarget.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int iFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int iFile = ::open(sTarget.c_str(), O_RDWR | iFlags);
+    const bool bReadable = iFile >= 0;
+    if (iFile < 0 && errno == EACCES) iFile = ::open(sTarget.c_str(), O_WRONLY | iFlags);
     if (iFile < 0) return Fail(iError);
     // It must still be the regular file that was checked before anything is overwritten.
     struct stat oStat;
     bool bOk = ::fstat(iFile, &oStat) == 0 || Fail(iError);
     if (bOk && !S_ISREG(oStat.st_mode)) bOk = Fail(iError, EPERM);
     if (bOk) {
-        const int iFlags = ::fcntl(iFile, F_GETFL);
-        if (iFlags >= 0) ::fcntl(iFile, F_SETFL, iFlags & ~O_NONBLOCK);
-        // The room for the new content (and for the old, which may have holes) is taken
-        // before the first old byte is overwritten, so that a full disk or a file-size limit
-        // refuses the save here. The call is the system's own: the library's stand-in for
-        // file systems without it would write. Those save as before, without the reservation.
-        const off_t lRoom = std::max<off_t>(oStat.st_size, static_cast<off_t>(sContent.size()));
-        if (lRoom > 0 && ::fallocate(iFile, 0, 0, lRoom) != 0 && errno != EOPNOTSUPP && errno != EINVAL &&
-            errno != ENOSYS) {
-            bOk = Fail(iError);
-            // A refused reservation may have grown the file by zeros: back to its old length.
-            struct stat oNow;
-            if (::fstat(iFile, &oNow) == 0 && oNow.st_size != oStat.st_size) ::ftruncate(iFile, oStat.st_size);
+        const int iFileFlags = ::fcntl(iFile, F_GETFL);
+        if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
+    }
+
+    const std::string sFolder = FolderOf(sTarget);
+    std::string sCopy;
+    int iCopy = -1;
+    if (bOk && bReadable) {
+        // Readable by its maker alone, and locked while the save runs.
+        iCopy = CreateNamedTemporary(sFolder, HiddenPrefix(sTarget, COPY_MARK), 0600, sCopy);
+        if (iCopy < 0 && !FolderRefusesFiles(errno)) bOk = Fail(iError);
+        if (iCopy >= 0) {
+            bOk = CopyBytes(iFile, iCopy, oStat.st_size, iError) && Flush(iCopy, iError) &&
+                  CheckClose(iCopy, iError);
+            if (bOk) FlushFolder(sFolder);
         }
     }
+    bool bOverwritten = false;
+    if (bOk) bOk = ReserveRoom(iFile, oStat, sContent.size(), iError);
     if (bOk) {
-        bOk = WriteAll(iFile, sContent, iError);
-        if (bOk && ::ftruncate(iFile, static_cast<off_t>(sContent.size())) != 0) bOk = Fail(iError);
-        if (bOk) bOk = Flush(iFile, iError);
+        bOverwritten = true;
+        bOk = WriteAll(iFile, sContent, iError) &&
+              (::ftruncate(iFile, static_cast<off_t>(sContent.size())) == 0 || Fail(iError)) &&
+              Flush(iFile, iError) && CheckClose(iFile, iError);
     }
-    if (::close(iFile) != 0 && bOk) bOk = Fail(iError);
+    // Where the old content cannot be written back, its copy stays.
+    if (iCopy >= 0) {
+        if (bOk || !bOverwritten || WriteBack(iFile, iCopy, oStat.st_size)) ::unlink(sCopy.c_str());
+        ::close(iCopy);
+    }
+    ::close(iFile);
     return bOk;
 }
 
-// A folder that takes no new file may still let us write a file we may write.
-bool FolderRefusesFiles(int iError) {
-    return iError == EACCES || iError == EPERM || iError == EROFS;
+// The names in a list of extended attributes, each ended by a zero.
+std::vector<std::string> AttributeNames(const std::string& sList) {
+    std::vector<std::string> vNames;
+    for (size_t p = 0; p < sList.size();) {
+        const size_t uEnd = std::min(sList.find('\0', p), sList.size());
+        if (uEnd > p) vNames.push_back(sList.substr(p, uEnd - p));
+        p = uEnd + 1;
+    }
+    return vNames;
+}
+
+// A list or a value of extended attributes, read by a call that tells its size when given
+// no room: false with errno set.
+template <class FRead>
+bool ReadAttribute(FRead Read, std::string& sValue) {
+    for (int iTry = 0; iTry < 10; iTry++) {
+        const ssize_t lSize = Read(nullptr, 0);
+        if (lSize < 0) return false;
+        sValue.assign(static_cast<size_t>(lSize), '\0');
+        if (lSize == 0) return true;
+        const ssize_t lRead = Read(&sValue[0], sValue.size());
+        if (lRead >= 0) {
+            sValue.resize(static_cast<size_t>(lRead));
+            return true;
+        }
+        if (errno != ERANGE) return false;  // ERANGE: it grew in between
+    }
+    return false;
+}
+
+// The new file gets the old one's mode and then exactly its extended attributes, the
+// access ACL among them (a change of the mode after it would rewrite its mask). Both come
+// after the content, whose writing clears set-ID bits and file capabilities. False where
+// an attribute cannot be given, or one that the new file has of its own (an ACL that the
+// folder's default gave it) cannot be taken away.
+bool KeepModeAndAttributes(const std::string& sOld, int iNew, mode_t uMode) {
+    std::string sOldList, sNewList;
+    if (!ReadAttribute([&](char* pc, size_t n) { return ::listxattr(sOld.c_str(), pc, n); }, sOldList) &&
+        errno != ENOTSUP)
+        return false;
+    if (!ReadAttribute([&](char* pc, size_t n) { return ::flistxattr(iNew, pc, n); }, sNewList) &&
+        errno != ENOTSUP)
+        return false;
+    const std::vector<std::string> vOld = AttributeNames(sOldList);
+    for (const std::string& sName : AttributeNames(sNewList))
+        if (std::find(vOld.begin(), vOld.end(), sName) == vOld.end() && ::fremovexattr(iNew, sName.c_str()) != 0 &&
+            errno != ENODATA)
+            return false;
+    ::fchmod(iNew, uMode & 07777);  // best effort: some file systems keep their own modes
+    for (const std::string& sName : vOld) {
+        std::string sValue, sNewValue;
+        if (!ReadAttribute([&](char* pc, size_t n) { return ::getxattr(sOld.c_str(), sName.c_str(), pc, n); },
+                           sValue)) {
+            if (errno == ENODATA) continue;  // removed in between
+            return false;
+        }
+        if (ReadAttribute([&](char* pc, size_t n) { return ::fgetxattr(iNew, sName.c_str(), pc, n); }, sNewValue) &&
+            sNewValue == sValue)
+            continue;
+        if (::fsetxattr(iNew, sName.c_str(), sValue.data(), sValue.size(), 0) != 0) return false;
+    }
+    return true;
 }
 
 enum class EReplaced { Done, Failed, WriteInPlace, WithNamedTemporary };
@@ -298,7 +466,7 @@ EReplaced Failed(int& iError, int iReason = errno) {
 EReplaced ReplaceByRename(const std::string& sTarget, const struct stat* pOld, const std::string& sContent,
                           bool bUnnamed, int& iError) {
     const std::string sFolder = FolderOf(sTarget);
-    const std::string sPrefix = TemporaryPrefix(sTarget);
+    const std::string sPrefix = HiddenPrefix(sTarget, TEMPORARY_MARK);
     const mode_t uMode = pOld != nullptr ? 0600 : 0666;
     std::string sTemporary;
     const int iFile = bUnnamed ? CreateUnnamedTemporary(sFolder, uMode)
@@ -310,18 +478,23 @@ EReplaced ReplaceByRename(const std::string& sTarget, const struct stat* pOld, c
 
     EReplaced eResult = EReplaced::Done;
     if (pOld != nullptr) {
-        // The new file keeps the old one's group and mode; a group that it cannot get
-        // means writing in place.
+        // The new file keeps the old one's owner (which only the superuser can give) and
+        // group; where it cannot get them, the file is written in place.
         struct stat oNew;
-        if (::fstat(iFile, &oNew) != 0)
+        if (::fstat(iFile, &oNew) != 0) {
             eResult = Failed(iError);
-        else if (oNew.st_gid != pOld->st_gid && ::fchown(iFile, static_cast<uid_t>(-1), pOld->st_gid) != 0)
-            eResult = EReplaced::WriteInPlace;
-        else
-            ::fchmod(iFile, pOld->st_mode & 07777);  // best effort: some file systems keep their own modes
+        } else {
+            const uid_t uOwner = oNew.st_uid != pOld->st_uid ? pOld->st_uid : static_cast<uid_t>(-1);
+            const gid_t uGroup = oNew.st_gid != pOld->st_gid ? pOld->st_gid : static_cast<gid_t>(-1);
+            if ((uOwner != static_cast<uid_t>(-1) || uGroup != static_cast<gid_t>(-1)) &&
+                ::fchown(iFile, uOwner, uGroup) != 0)
+                eResult = EReplaced::WriteInPlace;
+        }
     }
-    if (eResult == EReplaced::Done && !(WriteAll(iFile, sContent, iError) && Flush(iFile, iError)))
-        eResult = EReplaced::Failed;
+    if (eResult == EReplaced::Done && !WriteAll(iFile, sContent, iError)) eResult = EReplaced::Failed;
+    if (eResult == EReplaced::Done && pOld != nullptr && !KeepModeAndAttributes(sTarget, iFile, pOld->st_mode))
+        eResult = EReplaced::WriteInPlace;
+    if (eResult == EReplaced::Done && !Flush(iFile, iError)) eResult = EReplaced::Failed;
     if (eResult == EReplaced::Done && bUnnamed) {
         const int iLinkError = LinkIn(iFile, sFolder, sPrefix, sTemporary);
         if (iLinkError == ENOSYS)
@@ -329,12 +502,8 @@ EReplaced ReplaceByRename(const std::string& sTarget, const struct stat* pOld, c
         else if (iLinkError != 0)
             eResult = Failed(iError, iLinkError);
     }
-    // A close reports late write errors (network file systems). A copy of the descriptor
-    // is closed, so that the lock stays until the rename.
-    if (eResult == EReplaced::Done) {
-        const int iCopy = ::dup(iFile);
-        if (iCopy < 0 || ::close(iCopy) != 0) eResult = Failed(iError);
-    }
+    // The lock stays until the rename.
+    if (eResult == EReplaced::Done && !CheckClose(iFile, iError)) eResult = EReplaced::Failed;
     if (eResult == EReplaced::Done && ::rename(sTemporary.c_str(), sTarget.c_str()) != 0) {
         // A file mounted in its place cannot be renamed over, only written.
         eResult = pOld != nullptr && errno == EBUSY ? EReplaced::WriteInPlace : Failed(iError);
@@ -343,12 +512,33 @@ EReplaced ReplaceByRename(const std::string& sTarget, const struct stat* pOld, c
     ::close(iFile);
     if (eResult != EReplaced::Done) return eResult;
     // Make the rename itself durable.
-    const int iFolder = ::open(sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (iFolder >= 0) {
-        ::fsync(iFolder);
-        ::close(iFolder);
-    }
+    FlushFolder(sFolder);
     return EReplaced::Done;
+}
+
+// Hidden files that ended saves left count as ours, and for the superuser (which gives
+// its temporaries to the target's owner) also those of the target's owner.
+uid_t OwnerOfLeftFiles(const struct stat* pOld) {
+    return pOld != nullptr && ::geteuid() == 0 ? pOld->st_uid : ::geteuid();
+}
+
+// pOld is the existing file's status, or nullptr for a new name.
+bool SaveByRename(const std::string& sTarget, const struct stat* pOld, const std::string& sContent, int& iError) {
+    RemoveLeftFiles(FolderOf(sTarget), HiddenPrefix(sTarget, TEMPORARY_MARK), OwnerOfLeftFiles(pOld));
+    EReplaced eResult = ReplaceByRename(sTarget, pOld, sContent, true, iError);
+    if (eResult == EReplaced::WithNamedTemporary) eResult = ReplaceByRename(sTarget, pOld, sContent, false, iError);
+    switch (eResult) {
+    case EReplaced::Done:
+        return true;
+    case EReplaced::WriteInPlace:
+        // The folder takes no new file, or the owner, the group or an attribute cannot be
+        // kept: in place.
+        return WriteInPlace(sTarget, sContent, iError);
+    case EReplaced::Failed:
+    case EReplaced::WithNamedTemporary:
+        break;
+    }
+    return Fail(iError, EIO);
 }
 
 bool Save(const std::string& sPath, const std::string& sContent, int& iError) {
@@ -359,6 +549,7 @@ bool Save(const std::string& sPath, const std::string& sContent, int& iError) {
     struct stat oStat;
     const bool bExists = ::stat(sTarget.c_str(), &oStat) == 0;
     if (!bExists && errno != ENOENT) return Fail(iError);
+    bool bSaved;
     if (bExists) {
         // Only a regular file is replaced. One without any write permission is read-only,
         // also for the superuser, whom access() would let write anything.
@@ -366,25 +557,20 @@ bool Save(const std::string& sPath, const std::string& sContent, int& iError) {
         if (!S_ISREG(oStat.st_mode)) return Fail(iError, EPERM);
         if ((oStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Fail(iError, EACCES);
         if (::access(sTarget.c_str(), W_OK) != 0) return Fail(iError);
-        // A rename would split the hard links or give the file to us: in place, which no
-        // system makes atomic, so a kill in the middle of it leaves the file cut.
-        if (oStat.st_nlink > 1 || oStat.st_uid != ::geteuid()) return WriteInPlace(sTarget, sContent, iError);
+        // A rename would split the hard links, or give another user's file to us where we
+        // cannot give it back (only the superuser can): in place.
+        const bool bInPlace = oStat.st_nlink > 1 || (oStat.st_uid != ::geteuid() && ::geteuid() != 0);
+        bSaved = bInPlace ? WriteInPlace(sTarget, sContent, iError) : SaveByRename(sTarget, &oStat, sContent, iError);
+    } else {
+        bSaved = SaveByRename(sTarget, nullptr, sContent, iError);
     }
-    RemoveLeftTemporaries(FolderOf(sTarget), TemporaryPrefix(sTarget));
-    const struct stat* pOld = bExists ? &oStat : nullptr;
-    EReplaced eResult = ReplaceByRename(sTarget, pOld, sContent, true, iError);
-    if (eResult == EReplaced::WithNamedTemporary) eResult = ReplaceByRename(sTarget, pOld, sContent, false, iError);
-    switch (eResult) {
-    case EReplaced::Done:
-        return true;
-    case EReplaced::WriteInPlace:
-        // The folder takes no new file or the group cannot be kept: in place, not atomic.
-        return WriteInPlace(sTarget, sContent, iError);
-    case EReplaced::Failed:
-    case EReplaced::WithNamedTemporary:
-        break;
+    // The copies that in-place saves which did not finish left hold content that is now
+    // replaced.
+    if (bSaved) {
+        const uid_t uOwner = OwnerOfLeftFiles(bExists ? &oStat : nullptr);
+        RemoveLeftFiles(FolderOf(sTarget), HiddenPrefix(sTarget, COPY_MARK), uOwner);
     }
-    return Fail(iError, EIO);
+    return bSaved;
 }
 
 }  // namespace
@@ -399,6 +585,10 @@ bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* 
 
 void UseUnnamedTemporaries(bool bUse) {
     s_bUnnamedTemporaries = bUse;
+}
+
+void UseRoomReservation(bool bUse) {
+    s_bRoomReservation = bUse;
 }
 
 }  // namespace sys

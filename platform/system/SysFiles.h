@@ -25,17 +25,26 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent);
 //   process that ends early; elsewhere it is a hidden file named after the target
 //   (".<name>.TombasilSave-<8 letters>"), and each save of that target removes those that
 //   saves which did not finish left: ours, and no longer held by a running save.
+// - A replaced file keeps its owner and group (the owner where the superuser saves another
+//   user's file), its mode with the set-ID bits, and its extended attributes with the
+//   access ACL: the new file gets them before it replaces the old one.
 // - Where a rename would change what users rely on, the file is written in place instead
 //   (overwritten, cut to the new length, flushed), as editors do: when its folder is not
-//   writable, when it has more than one hard link, or when it belongs to another user (or a
-//   group that the new file cannot get). The room for the new content is taken first, so
-//   that a full disk is refused before the old content is touched (where the file system
-//   can reserve room); a write error or a kill in the middle leaves the file cut.
+//   writable, when it has more than one hard link, when it belongs to another user (and we
+//   are not the superuser), or when the new file cannot get its group or one of its
+//   extended attributes. First a copy of the old content goes beside the file
+//   (".<name>.TombasilBackup-<8 letters>", readable by its maker alone), and the room for
+//   the new content is taken (where the file system cannot reserve room, the free room is
+//   counted), so that a full disk is refused before the old content is touched. A failure
+//   of the overwrite writes the old content back from the copy, a kill leaves the copy,
+//   and a later successful save of the file removes it. Where the folder takes no new file
+//   (or the file may be written but not read) there is no copy, and a kill or a write error
+//   in the middle leaves the file partly overwritten.
 // - A symbolic link is followed, also to a file not written yet, which is created where
 //   the link points; the link stays.
 // - Refused (false, nothing changes): a folder, device or pipe in the file's place, a file
 //   without any write permission or that we may not write, a loop of links.
-// - A new file gets the mode 0666 less the umask; a replaced file keeps its mode.
+// - A new file gets the mode 0666 less the umask.
 // A file-size limit of the process (SIGXFSZ, ignored from the start of the program) is
 // reported as a full disk is, instead of ending the program.
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError = nullptr);
@@ -43,5 +52,9 @@ bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* 
 // For tests: false plays a file system that offers no file without a name, so that saves
 // use hidden named files (true by default).
 void UseUnnamedTemporaries(bool bUse);
+
+// For tests: false plays a file system on which room cannot be reserved, so that saves in
+// place count the free room instead (true by default).
+void UseRoomReservation(bool bUse);
 
 }  // namespace sys

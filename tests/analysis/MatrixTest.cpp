@@ -630,8 +630,8 @@ TEST(MatrixFile, LoadKeepsTheFileOrderOfRows)
 }
 
 // A file that is not a complete project file leaves table, coordinates and line list as
-// they were: every truncation, a wrong header, counts that are negative or larger than
-// the rest of the file.
+// they were: every truncation, bytes after the end, a wrong header, counts that are
+// negative or larger than the rest of the file.
 TEST(MatrixFile, DamagedFilesAreRefusedAndKeepTheTable)
 {
     SCountOffsets o;
@@ -651,6 +651,10 @@ TEST(MatrixFile, DamagedFilesAreRefusedAndKeepTheTable)
 
     for (size_t uLength = 0; uLength < sValid.size(); uLength++)
         ExpectRefused(sValid.substr(0, uLength), "cut at " + std::to_string(uLength));
+    // bytes after the last line-list entry, as a cut in-place write of a shorter file leaves
+    ExpectRefused(sValid + '\0', "one byte after the end");
+    ExpectRefused(sValid + std::string(1024, '\x7f'), "a kilobyte of other bytes after the end");
+    ExpectRefused(sValid + sValid.substr(o.uFileNameLength), "the line list of an older file after the end");
 
     const struct {
         const char* pcName;
@@ -678,10 +682,10 @@ TEST(MatrixFile, DamagedFilesAreRefusedAndKeepTheTable)
                   "name longer than the rest of the file");
 }
 
-// Files the reader takes although our writer never makes them: it stops after the last
-// line-list entry, keeps a name's n bytes when no zero ends them, and cuts file and line
-// names to the 31 characters of their fields.
-TEST(MatrixFile, FilesWithTrailingBytesOrUnboundedNamesLoad)
+// Files the reader takes although our writer never makes them: it keeps a name's n bytes
+// when no zero ends them, and cuts file and line names to the 31 characters of their
+// fields.
+TEST(MatrixFile, FilesWithUnboundedNamesLoad)
 {
     SCountOffsets o;
     const std::string sValid = TwoRowFile(&o);
@@ -691,8 +695,7 @@ TEST(MatrixFile, FilesWithTrailingBytesOrUnboundedNamesLoad)
         std::string sName;  // its n bytes
         double fWavelength;
     };
-    auto File = [&](int32_t lLength, const std::string& sFileName, const std::vector<SEntry>& vEntries,
-                    const std::string& sTail) {
+    auto File = [&](int32_t lLength, const std::string& sFileName, const std::vector<SEntry>& vEntries) {
         CProjectBytes b;
         b.Text(sRows);
         b.I32(lLength);
@@ -703,7 +706,7 @@ TEST(MatrixFile, FilesWithTrailingBytesOrUnboundedNamesLoad)
             b.Text(e.sName);
             b.F64(e.fWavelength);
         }
-        return b.Bytes() + sTail;
+        return b.Bytes();
     };
     const std::string s40(40, 'x'), s31(31, 'x');
     const struct {
@@ -713,23 +716,18 @@ TEST(MatrixFile, FilesWithTrailingBytesOrUnboundedNamesLoad)
         std::vector<std::string> vNames;          // expected
         std::vector<double> vWavelengths;         // expected
     } aoCases[] = {
-        {"one byte after the end", sValid + '\0', "lab-lines.txt", {"Ha", "HeI", "VeryLongName12"},
-         {6562.80, 5875.62, 4861.33}},
-        {"a kilobyte of other bytes after the end", sValid + std::string(1024, '\x7f'), "lab-lines.txt",
-         {"Ha", "HeI", "VeryLongName12"}, {6562.80, 5875.62, 4861.33}},
-        {"a name without its zero", File(4, "list", {{2, "Ha", 6562.8}, {3, "HeI", 5875.62}}, ""), "list",
+        {"a name without its zero", File(4, "list", {{2, "Ha", 6562.8}, {3, "HeI", 5875.62}}), "list",
          {"Ha", "HeI"}, {6562.8, 5875.62}},
-        {"a name of 40 bytes without zero", File(1, "f", {{40, s40, 6562.8}}, ""), "f", {s31}, {6562.8}},
-        {"a line name of 32 characters", File(1, "f", {{33, std::string(32, 'n') + '\0', 6562.8}}, ""), "f",
+        {"a name of 40 bytes without zero", File(1, "f", {{40, s40, 6562.8}}), "f", {s31}, {6562.8}},
+        {"a line name of 32 characters", File(1, "f", {{33, std::string(32, 'n') + '\0', 6562.8}}), "f",
          {std::string(31, 'n')}, {6562.8}},
-        {"the longest names that fit", File(31, s31, {{32, std::string(31, 'n') + '\0', 6562.8}}, ""), s31,
+        {"the longest names that fit", File(31, s31, {{32, std::string(31, 'n') + '\0', 6562.8}}), s31,
          {std::string(31, 'n')}, {6562.8}},
-        {"a file name of 40 characters", File(40, s40, {{3, std::string("Ha", 3), 6562.8}}, ""), s31, {"Ha"},
+        {"a file name of 40 characters", File(40, s40, {{3, std::string("Ha", 3), 6562.8}}), s31, {"Ha"},
          {6562.8}},
-        {"a file name of 32 characters and bytes after the end",
-         File(32, std::string(32, 'f'), {{3, std::string("Ha", 3), 6562.8}}, "tail"), std::string(31, 'f'),
-         {"Ha"}, {6562.8}},
-        {"an empty name of no byte", File(0, "", {{0, "", 4861.33}, {3, std::string("Ha", 3), 6562.8}}, ""), "",
+        {"a file name of 32 characters", File(32, std::string(32, 'f'), {{3, std::string("Ha", 3), 6562.8}}),
+         std::string(31, 'f'), {"Ha"}, {6562.8}},
+        {"an empty name of no byte", File(0, "", {{0, "", 4861.33}, {3, std::string("Ha", 3), 6562.8}}), "",
          {"", "Ha"}, {4861.33, 6562.8}},
     };
     for (const auto& c : aoCases) {
@@ -752,7 +750,7 @@ TEST(MatrixFile, FilesWithTrailingBytesOrUnboundedNamesLoad)
             EXPECT_EQ(std::string(cName), c.vNames[i]) << "line " << i;
             EXPECT_EQ(fWavelength, c.vWavelengths[i]) << "line " << i;
         }
-        // Saved again, the names are the cut ones and the tail is gone.
+        // Saved again, the names are the cut ones.
         const std::string sAgain = OutputPath("-again.mtx");
         ASSERT_TRUE(oMatrix.SaveMatrix(sAgain.c_str()));
         CMatrix oReloaded;

@@ -13,16 +13,20 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -53,16 +57,71 @@ mode_t CurrentUmask()
     return uMask;
 }
 
-int LeftoverTemporaries(const std::string& sFolder)
+// The hidden files of saves (temporaries and copies of old content) in the folder and
+// the folders in it.
+std::vector<std::string> HiddenFiles(const std::string& sFolder, const char* pcMark)
 {
-    int n = 0;
+    std::vector<std::string> vFiles;
     if (DIR* pDir = ::opendir(sFolder.c_str())) {
-        while (const dirent* pEntry = ::readdir(pDir))
-            if (std::strstr(pEntry->d_name, "TombasilSave") != nullptr) n++;
+        while (const dirent* pEntry = ::readdir(pDir)) {
+            const std::string sPath = sFolder + "/" + pEntry->d_name;
+            struct stat oStat;
+            if (std::strstr(pEntry->d_name, pcMark) != nullptr)
+                vFiles.push_back(sPath);
+            else if (pEntry->d_name[0] != '.' && ::lstat(sPath.c_str(), &oStat) == 0 && S_ISDIR(oStat.st_mode))
+                for (const std::string& s : HiddenFiles(sPath, pcMark)) vFiles.push_back(s);
+        }
         ::closedir(pDir);
     }
-    return n;
+    return vFiles;
 }
+
+const char TEMPORARY[] = "TombasilSave";
+const char COPY[] = "TombasilBackup";
+
+size_t LeftoverFiles(const std::string& sFolder)
+{
+    return HiddenFiles(sFolder, TEMPORARY).size() + HiddenFiles(sFolder, COPY).size();
+}
+
+// The extended attributes of a file, the access ACL among them, by name.
+std::map<std::string, std::string> Attributes(const std::string& sPath)
+{
+    std::map<std::string, std::string> mAttributes;
+    char acList[65536], acValue[65536];
+    const ssize_t lList = ::listxattr(sPath.c_str(), acList, sizeof acList);
+    for (ssize_t p = 0; p < lList; p += static_cast<ssize_t>(std::strlen(acList + p)) + 1) {
+        const ssize_t lValue = ::getxattr(sPath.c_str(), acList + p, acValue, sizeof acValue);
+        mAttributes[acList + p] = lValue >= 0 ? std::string(acValue, static_cast<size_t>(lValue)) : "(unread)";
+    }
+    return mAttributes;
+}
+
+// An ACL as the system stores it, with an entry for the other user: a version, then per
+// entry its kind, its rights and the user or group it names.
+std::string AclOfOtherUser(uint16_t uOwner, uint16_t uOtherUser, uint16_t uGroup, uint16_t uMask, uint16_t uOthers)
+{
+    const uint32_t NO_ID = 0xFFFFFFFF;
+    const struct {
+        uint16_t uTag, uRights;
+        uint32_t uId;
+    } aoEntries[] = {
+        {0x01, uOwner, NO_ID},           // the file's owner
+        {0x02, uOtherUser, OTHER_USER},  // a user named by the ACL
+        {0x04, uGroup, NO_ID},           // the file's group
+        {0x10, uMask, NO_ID},            // the most that the named entries and the group get
+        {0x20, uOthers, NO_ID},
+    };
+    std::string s("\x02\x00\x00\x00", 4);
+    for (const auto& e : aoEntries) {
+        for (int i = 0; i < 2; i++) s += static_cast<char>(e.uTag >> (8 * i));
+        for (int i = 0; i < 2; i++) s += static_cast<char>(e.uRights >> (8 * i));
+        for (int i = 0; i < 4; i++) s += static_cast<char>(e.uId >> (8 * i));
+    }
+    return s;
+}
+
+const char ACCESS_ACL[] = "system.posix_acl_access";
 
 // The folder in a scratch folder where a small disk of its own is mounted.
 const char SMALL_DISK[] = "small";
@@ -123,6 +182,9 @@ enum class EWriter {
     Self,              // this process, as it is
     SmallFileLimit,    // this process, with a file-size limit below the content: a full disk
     WithoutFolderRights,  // a user who may write the file but not its folder
+    Owner,             // the owner of the file and its folder, without the superuser's rights
+    WithoutReservation,   // this process, where room cannot be reserved
+    SmallFileLimitWithoutReservation,  // both: the writes in place fail in the middle
 };
 
 // Where a case saves and which file it then inspects; an empty sSkip runs the case.
@@ -139,6 +201,9 @@ struct SSaveCase {
     bool bSaved;      // the save reports success
     bool bInPlace;    // an existing file keeps its inode (no rename)
     int iError;       // the reason a failed save gives
+    // A failed save changed the old file's time: the system's refused reservation of room,
+    // or the old content written back. Else it never wrote the file.
+    bool bTimeChanged = false;
 };
 
 // A case shows as its name (and not as bytes that change from build to build).
@@ -245,8 +310,8 @@ SPrepared MissingFolder(const std::string& sFolder)
 }
 
 // The old file on a small disk of the given type; with a second hard link when bInPlace.
-// bFull: the rest of the disk is taken.
-SPrepared OnSmallDisk(const std::string& sFolder, const char* pcType, bool bInPlace, bool bFull)
+// bFull: the rest of the disk is taken, but for lFree bytes.
+SPrepared OnSmallDisk(const std::string& sFolder, const char* pcType, bool bInPlace, bool bFull, off_t lFree = 0)
 {
     const std::string sDisk = MountSmallDisk(sFolder, pcType);
     if (sDisk.empty()) return {"", "", std::string("mounting a small ") + pcType + " needs the superuser"};
@@ -258,6 +323,8 @@ SPrepared OnSmallDisk(const std::string& sFolder, const char* pcType, bool bInPl
         const std::string sBlock(4096, 'f');
         while (::write(iFiller, sBlock.data(), sBlock.size()) > 0) {
         }
+        struct stat oFiller;
+        if (lFree > 0 && ::fstat(iFiller, &oFiller) == 0) ::ftruncate(iFiller, oFiller.st_size - lFree);
         ::close(iFiller);
     }
     return {s, s, ""};
@@ -267,6 +334,67 @@ SPrepared FullDisk(const std::string& sFolder) { return OnSmallDisk(sFolder, "tm
 SPrepared HardLinkOnFullDisk(const std::string& sFolder) { return OnSmallDisk(sFolder, "tmpfs", true, true); }
 // ramfs takes no reservation of room.
 SPrepared HardLinkWithoutReservation(const std::string& sFolder) { return OnSmallDisk(sFolder, "ramfs", true, false); }
+// Room for the copy of the old content, not for the new one.
+SPrepared HardLinkOnNearlyFullDisk(const std::string& sFolder)
+{
+    return OnSmallDisk(sFolder, "tmpfs", true, true, 2 * 4096);
+}
+
+// The prepared file, after the attribute is set on sPath (the file or its folder); skipped
+// where the file system keeps no such attribute.
+SPrepared WithAttribute(const SPrepared& o, const std::string& sPath, const char* pcName, const std::string& sValue)
+{
+    if (::setxattr(sPath.c_str(), pcName, sValue.data(), sValue.size(), 0) == 0) return o;
+    return {o.sSavePath, o.sFile, std::string("the file system here keeps no ") + pcName};
+}
+
+// A file whose rights an ACL widens: "chmod 640" and then "setfacl -m u:nobody:rw", so
+// that its group may read it only, and the named user read and write it.
+SPrepared SharedByAcl(const std::string& sFolder)
+{
+    const SPrepared o = Plain(sFolder);
+    return WithAttribute(o, o.sFile, ACCESS_ACL, AclOfOtherUser(6, 6, 4, 6, 0));
+}
+
+SPrepared WithUserAttribute(const std::string& sFolder)
+{
+    const SPrepared o = Plain(sFolder);
+    return WithAttribute(o, o.sFile, "user.observatory", "Ond\xC5\x99" "ejov, 2 m");
+}
+
+// A folder whose default ACL gives every new file in it to a named user, and a file in
+// it without an ACL of its own: the new file must not get one either.
+SPrepared InFolderWithDefaultAcl(const std::string& sFolder)
+{
+    const std::string sShared = sFolder + "/shared";
+    ::mkdir(sShared.c_str(), 0755);
+    return WithAttribute(Plain(sShared), sShared, "system.posix_acl_default", AclOfOtherUser(7, 7, 5, 7, 5));
+}
+
+// A file of the writer of EWriter::Owner, in a folder of its own.
+SPrepared OwnFile(const std::string& sFolder, const char* pcName, mode_t uMode)
+{
+    const std::string sOwn = sFolder + "/own";
+    ::mkdir(sOwn.c_str(), 0755);
+    const std::string s = sOwn + "/" + pcName;
+    WriteBytes(s, OLD_CONTENT);
+    if (::geteuid() == 0 && (::chown(sOwn.c_str(), OTHER_USER, OTHER_USER) != 0 ||
+                             ::chown(s.c_str(), OTHER_USER, OTHER_USER) != 0))
+        return {s, s, "no other user here"};
+    // After the owner: a change of owner clears set-ID bits.
+    ::chmod(s.c_str(), uMode);
+    return {s, s, ""};
+}
+
+SPrepared ProgramWithSetIdBits(const std::string& sFolder) { return OwnFile(sFolder, "program", 06750); }
+
+// An attribute that only the superuser may set (a label of a security module, as a rule):
+// its owner cannot give it to a new file.
+SPrepared WithSecurityLabel(const std::string& sFolder)
+{
+    const SPrepared o = OwnFile(sFolder, "labelled.txt", 0644);
+    return o.sSkip.empty() ? WithAttribute(o, o.sFile, "security.tombasil", "observed") : o;
+}
 
 const SSaveCase SAVE_CASES[] = {
     // the safe rename: a new file replaces the old one
@@ -274,9 +402,17 @@ const SSaveCase SAVE_CASES[] = {
     {"CreatesANewFile", NewName, EWriter::Self, true, false, 0},
     // what a rename would break: in place
     {"KeepsHardLinks", HardLink, EWriter::Self, true, true, 0},
-    {"KeepsTheOwnerOfAnotherUsersFile", FileOfAnotherUser, EWriter::Self, true, true, 0},
+    {"KeepsAnAttributeThatTheNewFileCannotGet", WithSecurityLabel, EWriter::Owner, true, true, 0},
+    // the superuser gives a new file the owner of the old one
+    {"KeepsTheOwnerOfAnotherUsersFile", FileOfAnotherUser, EWriter::Self, true, false, 0},
+    // what users rely on, given to the new file before it replaces the old one
+    {"KeepsAnAccessAcl", SharedByAcl, EWriter::Self, true, false, 0},
+    {"KeepsAUserAttribute", WithUserAttribute, EWriter::Self, true, false, 0},
+    {"KeepsSetIdBits", ProgramWithSetIdBits, EWriter::Owner, true, false, 0},
+    {"GivesNoAclOfTheFolder", InFolderWithDefaultAcl, EWriter::Self, true, false, 0},
     {"WritesInPlaceInAFolderItMayNotWrite", FileInLockedFolder, EWriter::WithoutFolderRights, true, true, 0},
     {"WritesInPlaceWhereNoRoomCanBeReserved", HardLinkWithoutReservation, EWriter::Self, true, true, 0},
+    {"WritesInPlaceWhereRoomIsCounted", HardLink, EWriter::WithoutReservation, true, true, 0},
     // symbolic links stay and lead to the file
     {"CreatesTheFileALinkNames", LinkToNewFile, EWriter::Self, true, false, 0},
     {"ReplacesTheFileALinkNames", LinkToFile, EWriter::Self, true, false, 0},
@@ -284,9 +420,13 @@ const SSaveCase SAVE_CASES[] = {
     // stays byte for byte, also in place, and a new name is left without a file
     {"FullDiskKeepsTheOldFile", Plain, EWriter::SmallFileLimit, false, false, EFBIG},
     {"FullDiskLeavesNoNewFile", NewName, EWriter::SmallFileLimit, false, false, EFBIG},
-    {"FullDiskInPlaceKeepsTheOldFile", HardLink, EWriter::SmallFileLimit, false, true, EFBIG},
+    {"FullDiskInPlaceKeepsTheOldFile", HardLink, EWriter::SmallFileLimit, false, true, EFBIG, true},
     {"FullSmallDiskKeepsTheOldFile", FullDisk, EWriter::Self, false, false, ENOSPC},
     {"FullSmallDiskInPlaceKeepsTheOldFile", HardLinkOnFullDisk, EWriter::Self, false, true, ENOSPC},
+    {"TooLittleRoomInPlaceIsRefusedBeforeWriting", HardLinkOnNearlyFullDisk, EWriter::WithoutReservation, false,
+     true, ENOSPC},
+    {"WriteErrorInPlaceWritesTheOldContentBack", HardLink, EWriter::SmallFileLimitWithoutReservation, false, true,
+     EFBIG, true},
     // refused, nothing changes
     {"RefusesANewFileInAFolderItMayNotWrite", NewNameInLockedFolder, EWriter::WithoutFolderRights, false, false,
      EACCES},
@@ -297,6 +437,37 @@ const SSaveCase SAVE_CASES[] = {
     {"RefusesAMissingFolder", MissingFolder, EWriter::Self, false, false, ENOENT},
 };
 
+// Saves as the other user in a child, which exits with 0 for a save and with the reason
+// of a failure; sSkip is set where that user cannot enter the folder.
+bool SaveAsOtherUser(const std::string& sPath, const std::string& sFolder, int& iError, std::string& sSkip)
+{
+    const pid_t iChild = ::fork();
+    if (iChild == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(OTHER_USER) != 0 || ::setuid(OTHER_USER) != 0 ||
+            ::access(sFolder.c_str(), X_OK) != 0)
+            ::_exit(255);
+        int iChildError = 0;
+        ::_exit(sys::WriteWholeFile(sPath, NEW_CONTENT, &iChildError) ? 0 : iChildError & 0xFF);
+    }
+    int iStatus = 0;
+    if (iChild < 0 || ::waitpid(iChild, &iStatus, 0) != iChild || !WIFEXITED(iStatus)) {
+        sSkip = "no child can save here";
+        return false;
+    }
+    if (WEXITSTATUS(iStatus) == 255) sSkip = "no other user here who may enter the scratch folder";
+    iError = WEXITSTATUS(iStatus);
+    return WEXITSTATUS(iStatus) == 0;
+}
+
+// false plays a file system on which room cannot be reserved, for one scope.
+class CRoomReservation {
+public:
+    explicit CRoomReservation(bool bUse) { sys::UseRoomReservation(bUse); }
+    ~CRoomReservation() { sys::UseRoomReservation(true); }
+    CRoomReservation(const CRoomReservation&) = delete;
+    CRoomReservation& operator=(const CRoomReservation&) = delete;
+};
+
 // Runs the save as the case's writer; sSkip is set when this machine cannot play it.
 bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFolder, int& iError,
           std::string& sSkip)
@@ -304,7 +475,13 @@ bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFo
     switch (c.eWriter) {
     case EWriter::Self:
         return sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
-    case EWriter::SmallFileLimit: {
+    case EWriter::WithoutReservation: {
+        const CRoomReservation oReservation(false);
+        return sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
+    }
+    case EWriter::SmallFileLimit:
+    case EWriter::SmallFileLimitWithoutReservation: {
+        const CRoomReservation oReservation(c.eWriter == EWriter::SmallFileLimit);
         const CFileSizeLimit oLimit(SMALL_FILE_LIMIT);
         if (!oLimit.IsSet()) {
             sSkip = "no file-size limit can be set here";
@@ -312,6 +489,10 @@ bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFo
         }
         return sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
     }
+    case EWriter::Owner:
+        // The superuser's writes keep set-ID bits that the owner's clear.
+        if (::geteuid() != 0) return sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
+        return SaveAsOtherUser(oPrepared.sSavePath, sFolder + "/own", iError, sSkip);
     case EWriter::WithoutFolderRights: {
         const std::string sLocked = sFolder + "/locked";
         if (::geteuid() != 0) {
@@ -321,20 +502,8 @@ bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFo
             ::chmod(sLocked.c_str(), 0755);
             return bSaved;
         }
-        // The superuser may write every folder: save as the other user, in a child, which
-        // exits with 0 for a save and with the reason of a failure.
-        const pid_t iChild = ::fork();
-        if (iChild == 0) {
-            if (::setgid(OTHER_USER) != 0 || ::setuid(OTHER_USER) != 0 || ::access(sLocked.c_str(), X_OK) != 0)
-                ::_exit(255);
-            int iChildError = 0;
-            ::_exit(sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iChildError) ? 0 : iChildError & 0xFF);
-        }
-        int iStatus = 0;
-        if (iChild < 0 || ::waitpid(iChild, &iStatus, 0) != iChild || !WIFEXITED(iStatus)) break;
-        if (WEXITSTATUS(iStatus) == 255) sSkip = "no other user here who may enter the scratch folder";
-        iError = WEXITSTATUS(iStatus);
-        return WEXITSTATUS(iStatus) == 0;
+        // The superuser may write every folder: save as the other user.
+        return SaveAsOtherUser(oPrepared.sSavePath, sLocked, iError, sSkip);
     }
     }
     if (sSkip.empty()) sSkip = "the writer of this case cannot be set up here";
@@ -351,9 +520,13 @@ TEST_P(SaveCaseTest, SavesSafelyAndKeepsWhatUsersRelyOn)
     const SPrepared oPrepared = c.Prepare(oFolder.Path());
     if (!oPrepared.sSkip.empty()) GTEST_SKIP() << oPrepared.sSkip;
 
+    // An old time, so that any write shows.
+    const struct timespec atTimes[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, oPrepared.sFile.c_str(), atTimes, 0);
     struct stat oBefore, oLinkBefore;
     const bool bExisted = ::stat(oPrepared.sFile.c_str(), &oBefore) == 0;
     const std::string sOld = bExisted && S_ISREG(oBefore.st_mode) ? ReadBytes(oPrepared.sFile) : "";
+    const std::map<std::string, std::string> mAttributes = Attributes(oPrepared.sFile);
     const bool bPathExisted = ::lstat(oPrepared.sSavePath.c_str(), &oLinkBefore) == 0;
 
     std::string sSkip;
@@ -370,6 +543,11 @@ TEST_P(SaveCaseTest, SavesSafelyAndKeepsWhatUsersRelyOn)
         EXPECT_TRUE(ReadBytes(oPrepared.sFile) == NEW_CONTENT) << "the file does not hold the new content";
     } else if (bExisted && S_ISREG(oBefore.st_mode)) {
         EXPECT_TRUE(ReadBytes(oPrepared.sFile) == sOld) << "the old file changed";
+        if (!c.bTimeChanged) {
+            struct stat oNow;
+            ASSERT_EQ(::stat(oPrepared.sFile.c_str(), &oNow), 0);
+            EXPECT_EQ(oNow.st_mtim.tv_sec, oBefore.st_mtim.tv_sec) << "the refused save wrote the old file";
+        }
     } else if (!bExisted) {
         EXPECT_FALSE(bExists) << "a failed save left a file behind";
     }
@@ -378,6 +556,9 @@ TEST_P(SaveCaseTest, SavesSafelyAndKeepsWhatUsersRelyOn)
         EXPECT_EQ(oAfter.st_uid, oBefore.st_uid);
         EXPECT_EQ(oAfter.st_gid, oBefore.st_gid);
         EXPECT_EQ(oAfter.st_nlink, oBefore.st_nlink);
+        // The access ACL among them, byte for byte: its named entries, the group's entry and
+        // the mask.
+        EXPECT_EQ(Attributes(oPrepared.sFile), mAttributes);
         if (bSaved) {
             EXPECT_EQ(oAfter.st_ino == oBefore.st_ino, c.bInPlace) << "written in place, or renamed";
         }
@@ -390,9 +571,7 @@ TEST_P(SaveCaseTest, SavesSafelyAndKeepsWhatUsersRelyOn)
         ASSERT_EQ(::lstat(oPrepared.sSavePath.c_str(), &oLinkAfter), 0);
         EXPECT_EQ(oLinkAfter.st_mode & S_IFMT, oLinkBefore.st_mode & S_IFMT);
     }
-    EXPECT_EQ(LeftoverTemporaries(oFolder.Path()), 0);
-    EXPECT_EQ(LeftoverTemporaries(oFolder.Path() + "/locked"), 0);
-    EXPECT_EQ(LeftoverTemporaries(oFolder.Path() + "/" + SMALL_DISK), 0);
+    EXPECT_EQ(LeftoverFiles(oFolder.Path()), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteWholeFile, SaveCaseTest, ::testing::ValuesIn(SAVE_CASES),
@@ -422,21 +601,24 @@ TEST(WriteWholeFile, FileSizeLimitIsAFailureAndNotTheEndOfTheProgram)
     if (WEXITSTATUS(iStatus) == 3) GTEST_SKIP() << "no file-size limit can be set here";
     EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "1: saved beyond the limit, 2: another reason than EFBIG";
     EXPECT_EQ(ReadBytes(sFile), OLD_CONTENT);
-    EXPECT_EQ(LeftoverTemporaries(oFolder.Path()), 0);
+    EXPECT_EQ(LeftoverFiles(oFolder.Path()), 0u);
 }
 
-// A save of a large file, in a child, which the test ends or stops in the middle: the
-// parameter says whether the file system offers files without a name (as most do) or only
-// hidden named ones.
-class InterruptedSaveTest : public ::testing::TestWithParam<bool> {
+// A save of a large file, in a child, which the test ends or stops in the middle.
+class CLargeSaveTest : public ::testing::Test {
 protected:
     // Bigger than a write of the page cache takes in an instant, so that the child is
     // caught in the middle of it.
     static constexpr size_t LARGE_SIZE = 32u << 20;
 
-    void SetUp() override
+    // bUnnamed: the file system offers files without a name (as most do), or only hidden
+    // named ones. bInPlace: the file has a second hard link, so that it is written in place.
+    // bOtherUsers: the file is another user's, which the superuser replaces (elsewhere the
+    // test is skipped).
+    void Prepare(bool bUnnamed, bool bInPlace, bool bOtherUsers = false)
     {
-        sys::UseUnnamedTemporaries(GetParam());
+        sys::UseUnnamedTemporaries(bUnnamed);
+        m_bInPlace = bInPlace;
         ASSERT_FALSE(m_oFolder.Path().empty());
         char* pcFolder = ::realpath(m_oFolder.Path().c_str(), nullptr);
         ASSERT_NE(pcFolder, nullptr);
@@ -444,6 +626,11 @@ protected:
         std::free(pcFolder);
         m_sFile = m_sFolder + "/project.txt";
         WriteBytes(m_sFile, OLD_CONTENT);
+        if (bInPlace) {
+            ASSERT_EQ(::link(m_sFile.c_str(), (m_sFolder + "/other-name.txt").c_str()), 0);
+        }
+        if (bOtherUsers && (::geteuid() != 0 || ::chown(m_sFile.c_str(), OTHER_USER, OTHER_USER) != 0))
+            GTEST_SKIP() << "a file of another user needs a run as root";
         m_sLarge.assign(LARGE_SIZE, 'L');
     }
     void TearDown() override
@@ -455,36 +642,62 @@ protected:
         sys::UseUnnamedTemporaries(true);
     }
 
-    // Starts the child's save of the large content and waits until it is writing it: it
-    // has a file open in the folder that is no longer empty.
+    // Writing by rename: the child has a file open in the folder that is no longer empty.
+    bool WritesNewFile() const
+    {
+        const std::string sDescriptors = "/proc/" + std::to_string(m_iChild) + "/fd";
+        bool bWriting = false;
+        if (DIR* pDir = ::opendir(sDescriptors.c_str())) {
+            while (const dirent* pEntry = ::readdir(pDir)) {
+                const std::string sDescriptor = sDescriptors + "/" + pEntry->d_name;
+                char acTarget[PATH_MAX];
+                const ssize_t n = ::readlink(sDescriptor.c_str(), acTarget, sizeof acTarget - 1);
+                struct stat oStat;
+                if (n > 0 && std::string(acTarget, static_cast<size_t>(n)).rfind(m_sFolder + "/", 0) == 0 &&
+                    ::stat(sDescriptor.c_str(), &oStat) == 0 && S_ISREG(oStat.st_mode) && oStat.st_size > 0)
+                    bWriting = true;
+            }
+            ::closedir(pDir);
+        }
+        return bWriting;
+    }
+
+    // Writing in place: the file starts with the new content.
+    bool OverwritesFile() const
+    {
+        char c = 0;
+        const int iFile = ::open(m_sFile.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool bWriting = iFile >= 0 && ::pread(iFile, &c, 1, 0) == 1 && c == 'L';
+        if (iFile >= 0) ::close(iFile);
+        return bWriting;
+    }
+
+    // Starts the child's save of the large content and waits until it is writing it.
     void StartLargeSave()
     {
         m_iChild = ::fork();
         if (m_iChild == 0) ::_exit(sys::WriteWholeFile(m_sFile, m_sLarge) ? 0 : 1);
         ASSERT_GT(m_iChild, 0);
-        const std::string sDescriptors = "/proc/" + std::to_string(m_iChild) + "/fd";
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < tEnd) {
             if (::waitpid(m_iChild, nullptr, WNOHANG) == m_iChild) {
                 m_iChild = 0;
                 FAIL() << "the save ended before it was caught";
             }
-            if (DIR* pDir = ::opendir(sDescriptors.c_str())) {
-                bool bWriting = false;
-                while (const dirent* pEntry = ::readdir(pDir)) {
-                    const std::string sDescriptor = sDescriptors + "/" + pEntry->d_name;
-                    char acTarget[PATH_MAX];
-                    const ssize_t n = ::readlink(sDescriptor.c_str(), acTarget, sizeof acTarget - 1);
-                    struct stat oStat;
-                    if (n > 0 && std::string(acTarget, static_cast<size_t>(n)).rfind(m_sFolder + "/", 0) == 0 &&
-                        ::stat(sDescriptor.c_str(), &oStat) == 0 && S_ISREG(oStat.st_mode) && oStat.st_size > 0)
-                        bWriting = true;
-                }
-                ::closedir(pDir);
-                if (bWriting) return;
-            }
+            if (m_bInPlace ? OverwritesFile() : WritesNewFile()) return;
         }
         FAIL() << "the save did not start writing";
+    }
+
+    // Kills the child in the middle of its save.
+    void KillLargeSave()
+    {
+        StartLargeSave();
+        if (HasFatalFailure()) return;
+        ::kill(m_iChild, SIGKILL);
+        int iSignal = 0;
+        WaitForChild(&iSignal);
+        ASSERT_EQ(iSignal, SIGKILL) << "the save ended before the kill";
     }
 
     // The child's end: true for an exit with code 0.
@@ -499,27 +712,38 @@ protected:
 
     ScratchFolder m_oFolder;
     std::string m_sFolder, m_sFile, m_sLarge;
+    bool m_bInPlace = false;
     pid_t m_iChild = 0;
+};
+
+struct SRenamed {
+    const char* pcName;
+    bool bUnnamed;     // the file system offers files without a name
+    bool bOtherUsers;  // the file is another user's
+};
+
+void PrintTo(const SRenamed& c, std::ostream* pStream) { *pStream << c.pcName; }
+
+// Saves by rename.
+class InterruptedSaveTest : public CLargeSaveTest, public ::testing::WithParamInterface<SRenamed> {
+protected:
+    void SetUp() override { Prepare(GetParam().bUnnamed, false, GetParam().bOtherUsers); }
 };
 
 // A kill leaves the old file whole; a file without a name goes with the process, and a
 // named one is removed by the next save of the file.
 TEST_P(InterruptedSaveTest, KillLeavesTheOldFileAndNoTemporaryAfterTheNextSave)
 {
-    StartLargeSave();
+    KillLargeSave();
     if (HasFatalFailure()) return;
-    ::kill(m_iChild, SIGKILL);
-    int iSignal = 0;
-    WaitForChild(&iSignal);
-    ASSERT_EQ(iSignal, SIGKILL) << "the save ended before the kill";
     EXPECT_EQ(ReadBytes(m_sFile), OLD_CONTENT);
-    if (GetParam()) {
-        EXPECT_EQ(LeftoverTemporaries(m_sFolder), 0) << "a file without a name outlived its save";
+    if (GetParam().bUnnamed) {
+        EXPECT_EQ(LeftoverFiles(m_sFolder), 0u) << "a file without a name outlived its save";
     }
 
     ASSERT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
     EXPECT_EQ(ReadBytes(m_sFile), NEW_CONTENT);
-    EXPECT_EQ(LeftoverTemporaries(m_sFolder), 0);
+    EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
 }
 
 // A save that is running (stopped here in the middle) keeps its temporary while another
@@ -534,8 +758,8 @@ TEST_P(InterruptedSaveTest, SaveInTheMiddleOfAnotherKeepsTheOthersTemporary)
     ASSERT_TRUE(WIFSTOPPED(iStatus));
     EXPECT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
     EXPECT_EQ(ReadBytes(m_sFile), NEW_CONTENT);
-    if (!GetParam()) {
-        EXPECT_EQ(LeftoverTemporaries(m_sFolder), 1) << "the running save's file";
+    if (!GetParam().bUnnamed) {
+        EXPECT_EQ(LeftoverFiles(m_sFolder), 1u) << "the running save's file";
     }
 
     ASSERT_EQ(::kill(m_iChild, SIGCONT), 0);
@@ -543,13 +767,44 @@ TEST_P(InterruptedSaveTest, SaveInTheMiddleOfAnotherKeepsTheOthersTemporary)
     std::string sContent;
     EXPECT_TRUE(sys::ReadWholeFile(m_sFile, sContent));
     EXPECT_TRUE(sContent == m_sLarge) << "the last save to end holds the file";
-    EXPECT_EQ(LeftoverTemporaries(m_sFolder), 0);
+    EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(WriteWholeFile, InterruptedSaveTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) {
-                             return std::string(i.param ? "WithoutName" : "Named");
-                         });
+// The superuser gives its temporary to the file's owner, and removes it when it is left.
+const SRenamed RENAMED[] = {{"WithoutName", true, false}, {"Named", false, false}, {"NamedOfAnotherUser", false, true}};
+
+INSTANTIATE_TEST_SUITE_P(WriteWholeFile, InterruptedSaveTest, ::testing::ValuesIn(RENAMED),
+                         [](const ::testing::TestParamInfo<SRenamed>& i) { return std::string(i.param.pcName); });
+
+class InterruptedInPlaceSaveTest : public CLargeSaveTest {
+protected:
+    void SetUp() override { Prepare(true, true); }
+};
+
+// A kill in the middle of an overwrite leaves the copy of the old content beside the file,
+// readable by its maker alone; the next save of the file removes it.
+TEST_F(InterruptedInPlaceSaveTest, KillLeavesACopyOfTheOldContentUntilTheNextSave)
+{
+    KillLargeSave();
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> vCopies = HiddenFiles(m_sFolder, COPY);
+    if (vCopies.empty()) {
+        // Killed after its end: the whole new content.
+        EXPECT_TRUE(ReadBytes(m_sFile) == m_sLarge) << "no copy of the old content beside the overwritten file";
+    } else {
+        ASSERT_EQ(vCopies.size(), 1u);
+        EXPECT_EQ(ReadBytes(vCopies[0]), OLD_CONTENT);
+        struct stat oCopy;
+        ASSERT_EQ(::stat(vCopies[0].c_str(), &oCopy), 0);
+        EXPECT_EQ(oCopy.st_mode & 077, 0u) << "others may read the copy";
+        EXPECT_EQ(oCopy.st_uid, ::geteuid());
+    }
+
+    ASSERT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
+    EXPECT_EQ(ReadBytes(m_sFile), NEW_CONTENT);
+    EXPECT_EQ(ReadBytes(m_sFolder + "/other-name.txt"), NEW_CONTENT);
+    EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
+}
 
 // Readers take regular files only: the rest reads as a missing file, at once.
 TEST(ReadWholeFile, ReadsRegularFilesOnly)
