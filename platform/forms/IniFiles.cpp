@@ -9,11 +9,13 @@
 #include <vector>
 
 #include <locale.h>
-#include <sys/stat.h>
 
+#include "SettingsFileIO.h"
 #include "platform/system/SysFiles.h"
 
 namespace {
+
+using settingsio::SFileStamp;
 
 // A value is read into a buffer of 2048 bytes, the last for the terminating NUL.
 const size_t MAX_VALUE_LENGTH = 2047;
@@ -72,39 +74,6 @@ std::string UpperName(std::string_view s) {
     for (char& c : sUpper) c = Upper(c);
     return sUpper;
 }
-
-// What tells one state of the file from another without reading it: a save replaces the
-// file (a new inode) or changes its size or times.
-struct SFileStamp {
-    bool bExists = false;
-    bool bRegular = false;
-    dev_t uDevice = 0;
-    ino_t uInode = 0;
-    off_t lSize = 0;
-    struct timespec oModified = {0, 0};
-    struct timespec oChanged = {0, 0};
-
-    static SFileStamp Of(const std::string& sPath) {
-        SFileStamp o;
-        struct stat oStat;
-        if (::stat(sPath.c_str(), &oStat) != 0) return o;
-        o.bExists = true;
-        o.bRegular = S_ISREG(oStat.st_mode);
-        o.uDevice = oStat.st_dev;
-        o.uInode = oStat.st_ino;
-        o.lSize = oStat.st_size;
-        o.oModified = oStat.st_mtim;
-        o.oChanged = oStat.st_ctim;
-        return o;
-    }
-    bool operator==(const SFileStamp& o) const {
-        if (bExists != o.bExists) return false;
-        if (!bExists) return true;
-        return uDevice == o.uDevice && uInode == o.uInode && lSize == o.lSize &&
-               oModified.tv_sec == o.oModified.tv_sec && oModified.tv_nsec == o.oModified.tv_nsec &&
-               oChanged.tv_sec == o.oChanged.tv_sec && oChanged.tv_nsec == o.oChanged.tv_nsec;
-    }
-};
 
 // A settings file as this program run sees it: its text, the places of its lines and of the
 // first section of each name; and the values whose writing the system refused, which stay in

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "SettingsFileIO.h"
@@ -30,20 +33,46 @@ struct SValue {
     std::vector<unsigned char> vData;
 };
 
+// Names match as SameText does; the indexes hold them upper-cased, so that a store of many
+// values is read and searched in time proportional to its size.
 struct SKey {
     AnsiString sPath;  // components joined by "\", as first written
-    std::vector<SValue> vValues;
+    std::vector<SValue> vValues;  // in the order of the file
+    std::unordered_map<AnsiString, size_t> mValueAt;  // upper-cased name -> place in vValues
+
+    const SValue* Find(const AnsiString& sName) const {
+        const auto it = mValueAt.find(UpperCase(sName));
+        return it != mValueAt.end() ? &vValues[it->second] : nullptr;
+    }
+    // Replaces the value of the same name in its place, or adds it after the others. With
+    // bKeepName the replaced value's spelling stays.
+    void Put(SValue&& oValue, bool bKeepName) {
+        const auto oAt = mValueAt.emplace(UpperCase(oValue.sName), vValues.size());
+        if (oAt.second) {
+            vValues.push_back(std::move(oValue));
+            return;
+        }
+        SValue& oOld = vValues[oAt.first->second];
+        if (bKeepName) oValue.sName = std::move(oOld.sName);
+        oOld = std::move(oValue);
+    }
 };
 
 struct SStore {
-    std::vector<SKey> vKeys;
+    std::vector<SKey> vKeys;  // in the order of the file
+    std::unordered_map<AnsiString, size_t> mKeyAt;  // upper-cased path -> place in vKeys
 
     SKey* Find(const AnsiString& sPath) {
-        for (SKey& oKey : vKeys)
-            if (SameText(oKey.sPath, sPath)) return &oKey;
-        return nullptr;
+        const auto it = mKeyAt.find(UpperCase(sPath));
+        return it != mKeyAt.end() ? &vKeys[it->second] : nullptr;
     }
     const SKey* Find(const AnsiString& sPath) const { return const_cast<SStore*>(this)->Find(sPath); }
+    // The key of that path; added after the others when missing.
+    SKey& Get(const AnsiString& sPath) {
+        const auto oAt = mKeyAt.emplace(UpperCase(sPath), vKeys.size());
+        if (oAt.second) vKeys.push_back(SKey{sPath, {}, {}});
+        return vKeys[oAt.first->second];
+    }
 };
 
 int HexDigit(char c) {
@@ -94,10 +123,13 @@ bool ParseValue(const AnsiString& sLine, SValue& oValue) {
     return false;
 }
 
-SStore LoadStore() {
-    SStore oStore;
+// A key named twice is one key under its first spelling; a value named twice in a key is the
+// last one, in the place of the first. False (the store empty) when the file is there but
+// cannot be read.
+bool LoadStore(const AnsiString& sFile, SStore& oStore) {
+    oStore = SStore();
     std::string sContent;
-    if (!sys::ReadWholeFile(TRegistry::StoreFileName(), sContent)) return oStore;
+    if (!sys::ReadWholeFile(sFile, sContent)) return false;
     SKey* pKey = nullptr;
     size_t uStart = 0;
     while (uStart < sContent.size()) {
@@ -107,29 +139,17 @@ SStore LoadStore() {
         uStart = uEnd + 1;
         if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
         if (sLine.size() >= 2 && sLine[0] == '[' && sLine.back() == ']') {
-            const AnsiString sPath = sLine.substr(1, sLine.size() - 2);
-            pKey = oStore.Find(sPath);
-            if (pKey == nullptr) {
-                oStore.vKeys.push_back(SKey{sPath, {}});
-                pKey = &oStore.vKeys.back();
-            }
+            pKey = &oStore.Get(sLine.substr(1, sLine.size() - 2));
             continue;
         }
         SValue oValue;
         if (pKey == nullptr || !ParseValue(sLine, oValue)) continue;
-        bool bReplaced = false;
-        for (SValue& oOld : pKey->vValues)
-            if (SameText(oOld.sName, oValue.sName)) {
-                oOld = oValue;
-                bReplaced = true;
-            }
-        if (!bReplaced) pKey->vValues.push_back(oValue);
+        pKey->Put(std::move(oValue), false);
     }
-    return oStore;
+    return true;
 }
 
-bool SaveStore(const SStore& oStore) {
-    const AnsiString sFile = TRegistry::StoreFileName();
+bool SaveStore(const AnsiString& sFile, const SStore& oStore) {
     const size_t p = sFile.rfind('/');
     if (p != AnsiString::npos && p > 0 && !settingsio::MakeFolders(sFile.substr(0, p))) return false;
     std::string sOut = AnsiString(STORE_HEADER) + "\n";
@@ -175,10 +195,51 @@ void AddKey(SStore& oStore, const AnsiString& sPath) {
     while (true) {
         const size_t q = sPath.find('\\', p);
         const AnsiString sPart = sPath.substr(0, q);
-        if (!sPart.empty() && oStore.Find(sPart) == nullptr) oStore.vKeys.push_back(SKey{sPart, {}});
+        if (!sPart.empty()) oStore.Get(sPart);
         if (q == AnsiString::npos) break;
         p = q + 1;
     }
+}
+
+// The store as this program run last read or saved it. The file is read again only when it
+// changed on the disk, or when another file is the store now (XDG_CONFIG_HOME changed), so
+// that the reads and writes of a run cost one reading of it.
+class CStoreCache {
+public:
+    // The store as its file holds it now.
+    SStore& Current() {
+        const AnsiString sFile = TRegistry::StoreFileName();
+        const settingsio::SFileStamp oStamp = settingsio::SFileStamp::Of(sFile);
+        if (m_bLoaded && sFile == m_sFile && oStamp == m_oStamp) return m_oStore;
+        m_sFile = sFile;
+        m_oStamp = oStamp;
+        // A file that is there but cannot be read now is read again next time.
+        m_bLoaded = LoadStore(sFile, m_oStore) || !oStamp.bExists;
+        return m_oStore;
+    }
+    // Saves the store changed in memory; when the save fails, the file is read again next time,
+    // since it does not hold the change.
+    bool Save() {
+        if (!SaveStore(m_sFile, m_oStore)) {
+            m_bLoaded = false;
+            return false;
+        }
+        m_oStamp = settingsio::SFileStamp::Of(m_sFile);
+        return true;
+    }
+
+    std::mutex m_oLock;
+
+private:
+    bool m_bLoaded = false;
+    AnsiString m_sFile;
+    settingsio::SFileStamp m_oStamp;
+    SStore m_oStore;
+};
+
+CStoreCache& StoreCache() {
+    static CStoreCache s_oCache;
+    return s_oCache;
 }
 
 }  // namespace
@@ -227,14 +288,16 @@ bool TRegistry::OpenKey(const AnsiString& sKey, bool bCanCreate) {
     AnsiString sPath;
     if (!Resolve(sKey, sPath)) return false;
     if (!sPath.empty()) {
-        SStore oStore = LoadStore();
+        CStoreCache& oCache = StoreCache();
+        std::lock_guard<std::mutex> oLock(oCache.m_oLock);
+        SStore& oStore = oCache.Current();
         const SKey* pKey = oStore.Find(sPath);
         if (pKey != nullptr) {
             sPath = pKey->sPath;
         } else {
             if (!bCanCreate) return false;
             AddKey(oStore, sPath);
-            if (!SaveStore(oStore)) return false;
+            if (!oCache.Save()) return false;
         }
     }
     m_bKeyOpen = true;
@@ -250,30 +313,31 @@ void TRegistry::CloseKey() {
 bool TRegistry::KeyExists(const AnsiString& sKey) const {
     AnsiString sPath;
     if (!Resolve(sKey, sPath)) return false;
-    return sPath.empty() || LoadStore().Find(sPath) != nullptr;
+    if (sPath.empty()) return true;
+    CStoreCache& oCache = StoreCache();
+    std::lock_guard<std::mutex> oLock(oCache.m_oLock);
+    return oCache.Current().Find(sPath) != nullptr;
 }
 
 bool TRegistry::ValueExists(const AnsiString& sName) const {
     if (RootKey != HKEY_CURRENT_USER) return false;
-    const SStore oStore = LoadStore();
-    const SKey* pKey = oStore.Find(m_sCurrentPath);
-    if (pKey == nullptr) return false;
-    for (const SValue& oValue : pKey->vValues)
-        if (SameText(oValue.sName, sName)) return true;
-    return false;
+    CStoreCache& oCache = StoreCache();
+    std::lock_guard<std::mutex> oLock(oCache.m_oLock);
+    const SKey* pKey = oCache.Current().Find(m_sCurrentPath);
+    return pKey != nullptr && pKey->Find(sName) != nullptr;
 }
 
 void TRegistry::ReadValue(const AnsiString& sName, std::uint32_t uType, void* pBuffer, int iSize) const {
     if (RootKey == HKEY_CURRENT_USER) {
-        const SStore oStore = LoadStore();
-        const SKey* pKey = oStore.Find(m_sCurrentPath);
-        if (pKey != nullptr)
-            for (const SValue& oValue : pKey->vValues)
-                if (SameText(oValue.sName, sName)) {
-                    if (oValue.uType != uType || iSize < 0 || oValue.vData.size() != static_cast<size_t>(iSize)) break;
-                    if (iSize > 0) std::memcpy(pBuffer, oValue.vData.data(), static_cast<size_t>(iSize));
-                    return;
-                }
+        CStoreCache& oCache = StoreCache();
+        std::lock_guard<std::mutex> oLock(oCache.m_oLock);
+        const SKey* pKey = oCache.Current().Find(m_sCurrentPath);
+        const SValue* pValue = pKey != nullptr ? pKey->Find(sName) : nullptr;
+        if (pValue != nullptr && pValue->uType == uType && iSize >= 0 &&
+            pValue->vData.size() == static_cast<size_t>(iSize)) {
+            if (iSize > 0) std::memcpy(pBuffer, pValue->vData.data(), static_cast<size_t>(iSize));
+            return;
+        }
     }
     throw ERegistryException(Format("Invalid data type for '%s'", sName.c_str()));
 }
@@ -282,29 +346,18 @@ void TRegistry::WriteValue(const AnsiString& sName, std::uint32_t uType, const v
     const ERegistryException oRefused(Format("Failed to set data for '%s'", sName.c_str()));
     if (RootKey != HKEY_CURRENT_USER || HasControlCharacter(sName) || iSize < 0 || (iSize > 0 && pData == nullptr))
         throw oRefused;
-    SStore oStore = LoadStore();
-    SKey* pKey = oStore.Find(m_sCurrentPath);
-    if (pKey == nullptr) {
-        // The open key was deleted meanwhile (or none is open): the value goes to a new one.
-        AddKey(oStore, m_sCurrentPath);
-        if (m_sCurrentPath.empty()) oStore.vKeys.push_back(SKey{"", {}});
-        pKey = oStore.Find(m_sCurrentPath);
-    }
     SValue oNew;
     oNew.sName = sName;
     oNew.uType = uType;
     const unsigned char* p = static_cast<const unsigned char*>(pData);
     if (iSize > 0) oNew.vData.assign(p, p + iSize);
-    bool bReplaced = false;
-    for (SValue& oValue : pKey->vValues)
-        if (SameText(oValue.sName, sName)) {
-            oNew.sName = oValue.sName;
-            oValue = oNew;
-            bReplaced = true;
-            break;
-        }
-    if (!bReplaced) pKey->vValues.push_back(oNew);
-    if (!SaveStore(oStore)) throw oRefused;
+    CStoreCache& oCache = StoreCache();
+    std::lock_guard<std::mutex> oLock(oCache.m_oLock);
+    SStore& oStore = oCache.Current();
+    // The open key was deleted meanwhile (or none is open): the value goes to a new one.
+    if (oStore.Find(m_sCurrentPath) == nullptr) AddKey(oStore, m_sCurrentPath);
+    oStore.Get(m_sCurrentPath).Put(std::move(oNew), true);
+    if (!oCache.Save()) throw oRefused;
 }
 
 namespace {

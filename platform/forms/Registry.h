@@ -5,8 +5,10 @@
 //
 // Key and value names match without regard to case. A key name is relative to the open key
 // unless it starts with "\"; without an open key it is relative to the root. Every operation
-// reads the store anew, and every change replaces the store file in one step. Reading
-// creates nothing.
+// sees the store file as it is now: the program run keeps the store as it last read or saved
+// it, and reads the file again when it changed on the disk (its inode, size or times). Every
+// change saves the whole store through sys::WriteWholeFile, as a rule replacing the file in
+// one step. Reading creates nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "SettingsFileIO.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace settingsio {
 
@@ -14,6 +13,28 @@ bool MakeFolders(const std::string& sPath) {
     const size_t q = sPath.rfind('/', p);
     if (q != std::string::npos && q > 0 && !MakeFolders(sPath.substr(0, q))) return false;
     return ::mkdir(sPath.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+SFileStamp SFileStamp::Of(const std::string& sPath) {
+    SFileStamp o;
+    struct stat oStat;
+    if (::stat(sPath.c_str(), &oStat) != 0) return o;
+    o.bExists = true;
+    o.bRegular = S_ISREG(oStat.st_mode);
+    o.uDevice = oStat.st_dev;
+    o.uInode = oStat.st_ino;
+    o.lSize = oStat.st_size;
+    o.oModified = oStat.st_mtim;
+    o.oChanged = oStat.st_ctim;
+    return o;
+}
+
+bool SFileStamp::operator==(const SFileStamp& o) const {
+    if (bExists != o.bExists) return false;
+    if (!bExists) return true;
+    return uDevice == o.uDevice && uInode == o.uInode && lSize == o.lSize &&
+           oModified.tv_sec == o.oModified.tv_sec && oModified.tv_nsec == o.oModified.tv_nsec &&
+           oChanged.tv_sec == o.oChanged.tv_sec && oChanged.tv_nsec == o.oChanged.tv_nsec;
 }
 
 }  // namespace settingsio

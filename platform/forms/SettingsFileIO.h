@@ -1,12 +1,30 @@
-// File access of the registry store beyond the whole-file reads and saves of
-// platform/system: the folders that hold the store.
+// File access of the settings files (the INI files and the registry store) beyond the
+// whole-file reads and saves of platform/system: the folders that hold the store, and what
+// tells whether a file changed since it was read.
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace settingsio {
 
 // Creates the folder and its missing parents (mode 0700 for new ones); false on failure.
 bool MakeFolders(const std::string& sPath);
+
+// What tells one state of the file from another without reading it: a save replaces the
+// file (a new inode) or changes its size or times.
+struct SFileStamp {
+    bool bExists = false;
+    bool bRegular = false;
+    dev_t uDevice = 0;
+    ino_t uInode = 0;
+    off_t lSize = 0;
+    struct timespec oModified = {0, 0};
+    struct timespec oChanged = {0, 0};
+
+    static SFileStamp Of(const std::string& sPath);
+    bool operator==(const SFileStamp& o) const;
+};
 
 }  // namespace settingsio

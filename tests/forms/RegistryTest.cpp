@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <ftw.h>
 #include <stdio.h>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/forms/Registry.h"
+#include "tests/FileSizeLimit.h"
 
 namespace {
 
@@ -39,6 +42,13 @@ protected:
         return std::string((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
     }
     bool StoreExists() const { return ::access(TRegistry::StoreFileName().c_str(), F_OK) == 0; }
+    // The store as another program saves it: a new file put in place of the old.
+    void ReplaceStore(const std::string& sContent) const {
+        const std::string sFile = TRegistry::StoreFileName();
+        ::mkdir(sFile.substr(0, sFile.rfind('/')).c_str(), 0700);
+        std::ofstream(sFile + ".other", std::ios::binary) << sContent;
+        ASSERT_EQ(::rename((sFile + ".other").c_str(), sFile.c_str()), 0);
+    }
     // Every file below the configuration folder.
     std::vector<std::string> FilesBelow(const std::string& sFolder) const {
         std::vector<std::string> v;
@@ -201,4 +211,107 @@ TEST_F(RegistryTest, UnreadableLinesOfTheStoreAreSkipped) {
     EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 2);
     EXPECT_FALSE(oRegistry.ValueExists("Half"));
     EXPECT_FALSE(oRegistry.ValueExists("Odd"));
+}
+
+TEST_F(RegistryTest, NamesMatchWithoutRegardToTheCaseOfAsciiLettersOnly) {
+    ReplaceStore("; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n"
+                 "\"DefTimeZone\"=dword:00000002\n\"L\xe4nge\"=dword:00000005\n");
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey("SOFTWARE\\orlimbex\\settings", false));
+    EXPECT_EQ(oRegistry.CurrentPath(), SETTINGS);
+    const struct {
+        const char* pcName;
+        int iValue;  // 0: absent
+    } aCases[] = {
+        {"DefTimeZone", 2}, {"deftimezone", 2}, {"DEFTIMEZONE", 2}, {"dEFtIMEzONE", 2},
+        {"L\xe4nge", 5},    {"l\xe4NGE", 5},                   // the ASCII letters of the name in any case
+        {"L\xc4nge", 0},                                       // other letters as they stand
+        {"DefTimeZon", 0},  {"DefTimeZone ", 0},
+    };
+    for (const auto& oCase : aCases) {
+        EXPECT_EQ(oRegistry.ValueExists(oCase.pcName), oCase.iValue != 0) << oCase.pcName;
+        if (oCase.iValue != 0) EXPECT_EQ(oRegistry.ReadInteger(oCase.pcName), oCase.iValue) << oCase.pcName;
+        else EXPECT_THROW(oRegistry.ReadInteger(oCase.pcName), ERegistryException) << oCase.pcName;
+    }
+}
+
+TEST_F(RegistryTest, NamesGivenTwiceInTheFileCountOnceAndAreSavedOnce) {
+    // A key named twice is one key under its first spelling; a value named twice is the last
+    // one, in the place of the first.
+    ReplaceStore("; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n"
+                 "\"DefTimeZone\"=dword:00000001\n\"OtherTimeZone\"=dword:00000004\n\"DEFTIMEZONE\"=dword:00000002\n"
+                 "\n[software\\orlimbex\\SETTINGS]\n\"deftimezone\"=dword:00000003\n\"UseJulianDate\"=dword:00000001\n"
+                 "\n[Software\\Orlimbex\\GeographicCoordinates]\n\"LongDeg\"=hex:00,00,00,00,00,00,22,40\n");
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey("software\\orlimbex\\settings", false));
+    EXPECT_EQ(oRegistry.CurrentPath(), SETTINGS);
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 3);
+    EXPECT_EQ(oRegistry.ReadInteger("OtherTimeZone"), 4);
+    EXPECT_TRUE(oRegistry.ReadBool("UseJulianDate"));
+
+    oRegistry.WriteInteger("othertimezone", 7);  // the stored spelling stays
+    EXPECT_EQ(StoreContent(),
+              "; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n"
+              "\"deftimezone\"=dword:00000003\n\"OtherTimeZone\"=dword:00000007\n\"UseJulianDate\"=dword:00000001\n"
+              "\n[Software\\Orlimbex\\GeographicCoordinates]\n\"LongDeg\"=hex:00,00,00,00,00,00,22,40\n");
+}
+
+TEST_F(RegistryTest, AValueWrittenReadsBackAtOnceUnderAnySpelling) {
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, true));
+    EXPECT_FALSE(oRegistry.ValueExists("Alpha"));
+    oRegistry.WriteInteger("Alpha", 1);
+    oRegistry.WriteInteger("Beta", 2);
+    EXPECT_TRUE(oRegistry.ValueExists("ALPHA"));
+    EXPECT_EQ(oRegistry.ReadInteger("alpha"), 1);
+    oRegistry.WriteFloat("ALPHA", 2.5);  // replaces the integer under its first spelling
+    EXPECT_THROW(oRegistry.ReadInteger("Alpha"), ERegistryException);
+    EXPECT_EQ(oRegistry.ReadFloat("alpha"), 2.5);
+    EXPECT_EQ(oRegistry.ReadInteger("BETA"), 2);
+    TRegistry oOther;
+    ASSERT_TRUE(oOther.OpenKey(SETTINGS, false));
+    EXPECT_EQ(oOther.ReadFloat("Alpha"), 2.5);
+    EXPECT_EQ(StoreContent(), "; Registry of the current user\n\n[Software]\n\n[Software\\Orlimbex]\n\n"
+                              "[Software\\Orlimbex\\Settings]\n\"Alpha\"=hex:00,00,00,00,00,00,04,40\n"
+                              "\"Beta\"=dword:00000002\n");
+}
+
+TEST_F(RegistryTest, AChangeByAnotherProgramIsSeenByTheNextOperation) {
+    const std::string sHead = "; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n";
+    ReplaceStore(sHead + "\"DefTimeZone\"=dword:00000001\n");
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 1);
+
+    ReplaceStore(sHead + "\"DefTimeZone\"=dword:00000002\n");  // a new file of the same size
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 2);
+
+    std::ofstream(TRegistry::StoreFileName(), std::ios::app) << "\"Extra\"=dword:00000009\n";  // the same file grown
+    EXPECT_EQ(oRegistry.ReadInteger("Extra"), 9);
+
+    oRegistry.WriteInteger("OtherTimeZone", 3);  // keeps what the other program wrote
+    EXPECT_EQ(StoreContent(), sHead + "\"DefTimeZone\"=dword:00000002\n\"Extra\"=dword:00000009\n"
+                                      "\"OtherTimeZone\"=dword:00000003\n");
+
+    ASSERT_EQ(std::remove(TRegistry::StoreFileName().c_str()), 0);
+    EXPECT_FALSE(oRegistry.ValueExists("DefTimeZone"));
+    EXPECT_FALSE(oRegistry.KeyExists("\\Software\\Orlimbex\\Settings"));
+}
+
+TEST_F(RegistryTest, ARefusedSaveChangesNothingThatLaterReadsSee) {
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, true));
+    oRegistry.WriteInteger("DefTimeZone", 1);
+    const std::string sBefore = StoreContent();
+    {
+        const CFileSizeLimit oLimit(8);
+        ASSERT_TRUE(oLimit.IsSet());
+        EXPECT_THROW(oRegistry.WriteInteger("DefTimeZone", 2), ERegistryException);
+        EXPECT_THROW(oRegistry.WriteInteger("New", 2), ERegistryException);
+        EXPECT_FALSE(oRegistry.OpenKey("\\Software\\Other", true));
+    }
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 1);
+    EXPECT_FALSE(oRegistry.ValueExists("New"));
+    EXPECT_FALSE(oRegistry.KeyExists("\\Software\\Other"));
+    EXPECT_EQ(StoreContent(), sBefore);
 }

@@ -2,8 +2,11 @@
 // "Software\Orlimbex\", and the registry error for a value of the wrong kind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <sys/stat.h>
 
 #include "ConfigFolder.h"
 #include "platform/forms/Registry.h"
@@ -19,6 +22,17 @@ protected:
         return std::string((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
     }
 };
+
+// The bytes this thread has read from files so far; -1 where the system does not count them.
+long long BytesReadByThisThread()
+{
+    std::ifstream oIo("/proc/thread-self/io");
+    std::string sField;
+    long long llBytes = -1;
+    while (oIo >> sField >> llBytes)
+        if (sField == "rchar:") return llBytes;
+    return -1;
+}
 
 }  // namespace
 
@@ -102,4 +116,42 @@ TEST_F(RegistrySettingsTest, AStoreThatCannotBeWrittenRaisesTheRegistryErrorOnWr
     EXPECT_THROW(CRegistrySettings::WriteIntegerSetting("Settings", "DefTimeZone", 1), ERegistryException);
     EXPECT_THROW(CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LongDeg", 9.0), ERegistryException);
     EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "DefTimeZone", 1), 1) << "absent still reads as default";
+}
+
+TEST_F(RegistrySettingsTest, TheWindowsShowAndCloseReadAStoreOfManyValuesOnce)
+{
+    std::string sStore = "; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n";
+    char acLine[48];
+    for (int i = 0; i < 2000; ++i) {
+        std::snprintf(acLine, sizeof acLine, "\"Other%d\"=dword:%08x\n", i, static_cast<unsigned>(i));
+        sStore += acLine;
+    }
+    sStore += "\"DefTimeZone\"=dword:00000002\n\n[Software\\Orlimbex\\GeographicCoordinates]\n"
+              "\"LongDeg\"=hex:00,00,00,00,00,00,2c,40\n";
+    const std::string sFile = TRegistry::StoreFileName();
+    ::mkdir(sFile.substr(0, sFile.rfind('/')).c_str(), 0700);
+    std::ofstream(sFile, std::ios::binary) << sStore;
+    const long long llBefore = BytesReadByThisThread();
+    if (llBefore < 0) GTEST_SKIP() << "the system counts no bytes read";
+
+    // The reads of the window's show and the writes of its close, in their order.
+    EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "DefTimeZone", 1), 2);
+    EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "OtherTimeZone", 0), 0);
+    EXPECT_EQ(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LongDeg", 9.0), 14.0);
+    EXPECT_EQ(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LongMin", 0.0), 0.0);
+    EXPECT_EQ(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LatDeg", 52.0), 52.0);
+    EXPECT_EQ(CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LatMin", 0.0), 0.0);
+    EXPECT_FALSE(CRegistrySettings::ReadBoolSetting("Settings", "UseJulianDate", false));
+    CRegistrySettings::WriteIntegerSetting("Settings", "DefTimeZone", 1);
+    CRegistrySettings::WriteIntegerSetting("Settings", "OtherTimeZone", 1);
+    CRegistrySettings::WriteBoolSetting("Settings", "UseJulianDate", true);
+    CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LongDeg", 9.0);
+    CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LongMin", 0.0);
+    CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LatDeg", 52.0);
+    CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LatMin", 0.0);
+
+    const long long llRead = BytesReadByThisThread() - llBefore;
+    EXPECT_GE(llRead, static_cast<long long>(sStore.size()));
+    EXPECT_LT(llRead, 2 * static_cast<long long>(sStore.size())) << "the store was read more than once";
+    EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "Other1999", 0), 1999) << "the other values kept";
 }
