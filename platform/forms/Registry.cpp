@@ -218,9 +218,10 @@ public:
         return m_oStore;
     }
     // Saves the store changed in memory; when the save fails, the file is read again next time,
-    // since it does not hold the change.
+    // since it does not hold the change. A file that is there but could not be read is never
+    // replaced: its values are not in memory and would be lost.
     bool Save() {
-        if (!SaveStore(m_sFile, m_oStore)) {
+        if (!m_bLoaded || !SaveStore(m_sFile, m_oStore)) {
             m_bLoaded = false;
             return false;
         }

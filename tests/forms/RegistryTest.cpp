@@ -10,7 +10,9 @@
 #include <ftw.h>
 #include <stdio.h>
 #include <iterator>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/forms/Registry.h"
@@ -313,5 +315,48 @@ TEST_F(RegistryTest, ARefusedSaveChangesNothingThatLaterReadsSee) {
     EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 1);
     EXPECT_FALSE(oRegistry.ValueExists("New"));
     EXPECT_FALSE(oRegistry.KeyExists("\\Software\\Other"));
+    EXPECT_EQ(StoreContent(), sBefore);
+}
+
+// A store that is there but cannot be read (here: a file its user may write but not read) is
+// never replaced by the values of one write: the others it holds would be lost.
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsNotReplaced) {
+    {
+        TRegistry oRegistry;
+        ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, true));
+        oRegistry.WriteInteger("DefTimeZone", 2);
+        oRegistry.WriteInteger("OtherTimeZone", 5);
+    }
+    const std::string sFile = TRegistry::StoreFileName();
+    const std::string sBefore = StoreContent();
+    // The superuser reads any file: the writes then run as another user.
+    const uid_t uUser = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const gid_t uGroup = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(m_sConfig.c_str(), uUser, uGroup), 0);
+    ASSERT_EQ(::chown(sFile.substr(0, sFile.rfind('/')).c_str(), uUser, uGroup), 0);
+    ASSERT_EQ(::chown(sFile.c_str(), uUser, uGroup), 0);
+    ASSERT_EQ(::chmod(sFile.c_str(), 0200), 0);
+    const pid_t iChild = ::fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uGroup) != 0 || ::setuid(uUser) != 0))
+            ::_exit(3);
+        if (::access(sFile.c_str(), R_OK) == 0) ::_exit(4);  // the file can be read after all
+        int iResult = 0;
+        try {
+            TRegistry oRegistry;
+            oRegistry.OpenKey(SETTINGS, true);
+            oRegistry.WriteInteger("DefTimeZone", 1);
+            iResult = 1;  // the write was taken
+        } catch (const ERegistryException&) {
+        }
+        ::_exit(iResult);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    if (WEXITSTATUS(iStatus) == 4) GTEST_SKIP() << "the store can be read by its writer here";
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "1: the write replaced the store; 3: no other user";
+    ASSERT_EQ(::chmod(sFile.c_str(), 0600), 0);
     EXPECT_EQ(StoreContent(), sBefore);
 }
