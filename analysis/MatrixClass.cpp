@@ -223,21 +223,23 @@ void CMatrix::DeleteColumn(long lOrdinal)
     long lMin, lMax;
     if (m_vMeasurementRow.empty() || GetLineIndexRange(lMin, lMax) == 0) return;
     const long lKey = GetKeyOfOrdinal(lOrdinal);
-    for (size_t i = 0; i < m_vMeasurementRow.size();) {
+    // The rows that keep a cell move up in one pass: deleting each emptied row on its own
+    // would move the rest of the table once per row (a column of cross-correlation rows).
+    size_t uKept = 0;
+    for (size_t i = 0; i < m_vMeasurementRow.size(); i++) {
         SMeasurementRow& sRow = m_vMeasurementRow[i];
         std::vector<SLineMeasurement>& vCells = sRow.pasLineMeasurement;
         auto it = std::find_if(vCells.begin(), vCells.end(),
                                [lKey](const SLineMeasurement& s) { return s.lInertialLineIndex == lKey; });
-        if (it != vCells.end() && vCells.size() == 1) {
-            DeleteRow(static_cast<long>(i));  // the next row moves into place i
-            continue;
-        }
         if (it != vCells.end()) {
+            if (vCells.size() == 1) continue;  // its only cell: the row goes
             vCells.erase(it);
             sRow.lNumberLineMeasurements = static_cast<int32_t>(vCells.size());
         }
-        i++;
+        if (uKept != i) m_vMeasurementRow[uKept] = std::move(sRow);
+        uKept++;
     }
+    m_vMeasurementRow.erase(m_vMeasurementRow.begin() + static_cast<long>(uKept), m_vMeasurementRow.end());
 }
 
 void CMatrix::ClearCell(long lRow, long lOrdinal)
@@ -297,12 +299,16 @@ bool CMatrix::IsLineIndexUsed(long lKey) const
 
 void CMatrix::GetValueText(long lRow, long lOrdinal, char* cValue, bool& bRowExists, bool& bValueExists) const
 {
+    GetValueTextOfKey(lRow, GetKeyOfOrdinal(lOrdinal), cValue, bRowExists, bValueExists);
+}
+
+void CMatrix::GetValueTextOfKey(long lRow, long lKey, char* cValue, bool& bRowExists, bool& bValueExists) const
+{
     SYS_ASSERT(cValue!=NULL);
     cValue[0] = '\0';
     bValueExists = false;
     bRowExists = lRow >= 0 && static_cast<size_t>(lRow) < m_vMeasurementRow.size();
     const SMeasurementRow& sRow = m_vMeasurementRow.at(lRow);
-    const long lKey = GetKeyOfOrdinal(lOrdinal);
     for (const SLineMeasurement& sCell : sRow.pasLineMeasurement) {
         if (sCell.lInertialLineIndex != lKey) continue;
         // Cut, never overrun: velocities of huge magnitude do not fit the buffer.

@@ -71,6 +71,12 @@ public:
     // such cell. cValue holds VALUE_TEXT_SIZE characters; a longer text is cut. A row
     // outside the table throws std::out_of_range.
     void GetValueText(long lRow, long lOrdinal, char* cValue, bool& bRowExists, bool& bValueExists) const;
+    // The same text for the column of a key (one of GetUsedKeys) instead of an ordinal: finding
+    // the key of an ordinal walks the whole table, so a caller that fills every cell takes the
+    // keys once.
+    void GetValueTextOfKey(long lRow, long lKey, char* cValue, bool& bRowExists, bool& bValueExists) const;
+    // The used keys in ascending order: the key of each column by its ordinal.
+    std::vector<long> GetUsedKeys() const;
     // A row outside the table throws std::out_of_range.
     double GetJulianDate(long lRow) const;
     // x = Julian date of each row, y = mean first velocity of its cells (0 without cells).
@@ -113,8 +119,6 @@ private:
     // The ordinal-th used key; an ordinal outside the used columns gives max + 1, which no
     // cell carries.
     long GetKeyOfOrdinal(long lOrdinal) const;
-    // The used keys in ascending order.
-    std::vector<long> GetUsedKeys() const;
 
     std::vector<SMeasurementRow> m_vMeasurementRow;  // ascending fJulianDate when built here
     bool m_bIsSaved;  // no change since construction, Clear, SaveMatrix or LoadMatrix

@@ -55,12 +55,12 @@ void TfrmMain::UpdateMatrixGrid()
     if (lColumns == 0)
         for (int r = 0; r < stgMatrix->RowCount(); ++r) stgMatrix->SetCells(1, r, "");
 
-    // Headers of the used keys in ascending order, from the table's own laboratory list.
-    long lMin = 0, lMax = -1;
-    m_oMatrix.GetLineIndexRange(lMin, lMax);
+    // The columns' keys, taken once per refresh (finding them walks every cell of the table);
+    // only they are walked, not their whole range, which a stray key of a project file makes
+    // huge. Headers from the table's own laboratory list.
+    const std::vector<long> vKeys = m_oMatrix.GetUsedKeys();
     int iColumn = 1;
-    for (long lKey = lMin; lKey <= lMax && lRows > 0; ++lKey) {
-        if (!m_oMatrix.IsLineIndexUsed(lKey)) continue;
+    for (const long lKey : vKeys) {
         AnsiString sName, sWavelength;
         if (lKey >= 0 && lKey < m_oMatrix.GetNumberSpectralLines()) {
             char acName[CInertialLines::NAME_SIZE + 1] = {};
@@ -82,10 +82,10 @@ void TfrmMain::UpdateMatrixGrid()
                             Format("%2.0f.%2d.%4d %2.0f:%02.0f", static_cast<double>(sDate.m_fDay),
                                    static_cast<int>(sDate.m_lMonth), static_cast<int>(sDate.m_lYear),
                                    static_cast<double>(sDate.m_fHours), static_cast<double>(sDate.m_fMinutes)));
-        for (long k = 0; k < lColumns; ++k) {
+        for (size_t k = 0; k < vKeys.size(); ++k) {
             char acValue[CMatrix::VALUE_TEXT_SIZE + 1] = {};
             bool bRowExists = false, bValueExists = false;
-            m_oMatrix.GetValueText(r, k, acValue, bRowExists, bValueExists);
+            m_oMatrix.GetValueTextOfKey(r, vKeys[k], acValue, bRowExists, bValueExists);
             if (bValueExists) vbHasCell[static_cast<size_t>(r)] = true;
             stgMatrix->SetCells(static_cast<int>(k) + 1, static_cast<int>(r) + 2, bValueExists ? acValue : "");
         }

@@ -454,9 +454,19 @@ TEST(Matrix, OrdinalsNameTheUsedKeys)
         {0, 0, " -2.25/  3.50"}, {0, 1, "  1.50"}, {1, 0, "  4.00"}, {1, 1, ""},
         {2, 0, ""},              {0, 2, ""},       {0, -1, ""},
     };
+    // The same texts through the key of the column.
+    const std::vector<long> vKeys = oMatrix.GetUsedKeys();
+    EXPECT_EQ(vKeys, (std::vector<long>{3, 7}));
     for (const auto& c : aoCases) {
         SCOPED_TRACE(testing::Message() << "row " << c.lRow << " ordinal " << c.lOrdinal);
         EXPECT_EQ(ValueText(oMatrix, c.lRow, c.lOrdinal), c.pcText);
+        const long lKey = c.lOrdinal >= 0 && c.lOrdinal < 2 ? vKeys[c.lOrdinal] : 4;  // 4: no cell's key
+        char cValue[CMatrix::VALUE_TEXT_SIZE];
+        bool bRowExists = false, bValueExists = true;
+        oMatrix.GetValueTextOfKey(c.lRow, lKey, cValue, bRowExists, bValueExists);
+        EXPECT_TRUE(bRowExists);
+        EXPECT_EQ(bValueExists, c.pcText[0] != '\0');
+        EXPECT_STREQ(cValue, c.pcText);
     }
 }
 
@@ -482,10 +492,12 @@ TEST(Matrix, DeleteColumnRemovesCellsAndEmptiedRows)
     oMatrix.InsertMeasurementRow(Row(2.0, 2.0, {Cell(2, 2.0)}));               // next row, too
     oMatrix.InsertMeasurementRow(Row(3.0, 3.0, {Cell(2, 3.0), Cell(2, 3.5), Cell(4, 9.0)}));
     oMatrix.InsertMeasurementRow(Row(4.0, 4.0, {Cell(4, 8.0)}));
+    oMatrix.InsertMeasurementRow(Row(4.5, 4.5, {Cell(2, 4.5)}));               // between kept rows
     oMatrix.InsertMeasurementRow(Row(5.0, 5.0));
 
     oMatrix.DeleteColumn(0);  // key 2
     EXPECT_EQ(Dates(oMatrix), (std::vector<double>{3.0, 4.0, 5.0}));
+    EXPECT_EQ(ValueText(oMatrix, 1, 1), "  8.00");
     // only the first key-2 cell of row 3.0 went; the second one still holds the column
     EXPECT_EQ(ValueText(oMatrix, 0, 0), "  3.50");
     EXPECT_EQ(ValueText(oMatrix, 0, 1), "  9.00");

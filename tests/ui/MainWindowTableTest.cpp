@@ -185,6 +185,90 @@ TEST_F(MainWindowTable, AMeasurementShowsItsDateAndOneColumnPerUsedKeyAndTheDele
     EXPECT_EQ(f->stgMatrix->RowCount(), 3);
 }
 
+// Every text of the grid after each change of the table: the columns follow the keys in use
+// (one added in front, one deleted, all cleared and a new one), the first cell of a key in a
+// row is the one shown, a key the laboratory list does not hold (far beyond it) heads its
+// column with empty texts, and a row without cells stays blank.
+TEST_F(MainWindowTable, TheGridShowsEveryTextOfTheTableAfterEachChange)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    CMatrix& oMatrix = TfrmMainProbe::Matrix(f);
+    auto fnAdd = [&](double fJulianDate, std::vector<SLineMeasurement> vCells) {
+        SMeasurementRow sRow;
+        sRow.fJulianDate = fJulianDate;
+        sRow.fIntensitySum = fJulianDate;
+        sRow.pasLineMeasurement = std::move(vCells);
+        oMatrix.InsertMeasurementRow(std::move(sRow));
+    };
+    auto fnCell = [](int32_t lKey, double fVelocity1, double fVelocity2 = 0.0) {
+        SLineMeasurement sCell;
+        sCell.lInertialLineIndex = lKey;
+        sCell.fRadialVelocity1 = fVelocity1;
+        sCell.fRadialVelocity2 = fVelocity2;
+        sCell.bIsDoubleLine = fVelocity2 != 0.0;
+        return sCell;
+    };
+    auto fnGrid = [f] {
+        std::vector<std::string> vsRows;
+        for (int r = 0; r < f->stgMatrix->RowCount(); ++r) {
+            std::string sRow;
+            for (int c = 0; c < f->stgMatrix->ColCount(); ++c) sRow += (c > 0 ? "|" : "") + f->stgMatrix->Cells(c, r);
+            vsRows.push_back(sRow);
+        }
+        return vsRows;
+    };
+    const int32_t lStray = 2147483647;
+    fnAdd(JulianDate(2006, 3, 14, 21, 5), {fnCell(7, 12.25), fnCell(3, -5.5, 30.25)});
+    fnAdd(JulianDate(2006, 3, 15, 21, 5), {});
+    fnAdd(JulianDate(2006, 3, 16, 2, 30), {fnCell(0, 41.75), fnCell(7, 3.5), fnCell(7, 99.0)});
+    fnAdd(JulianDate(2006, 3, 17, 21, 5), {fnCell(lStray, -7.75), fnCell(12, 100.5)});
+    TfrmMainProbe::UpdateMatrixGrid(f);
+    EXPECT_EQ(fnGrid(), (std::vector<std::string>{
+                            "|Ca II K|He I 4026|H-gamma|He II 4686|",
+                            "|3933.66|4026.19|4340.47|4685.68|",
+                            "14. 3.2006 21:05|| -5.50/ 30.25| 12.25||",
+                            "15. 3.2006 21:05|||||",
+                            "16. 3.2006  2:30| 41.75||  3.50||",
+                            "17. 3.2006 21:05||||100.50| -7.75",
+                        }));
+
+    // A row of an earlier date with a key between the others.
+    fnAdd(JulianDate(2006, 3, 13, 21, 5), {fnCell(5, 1.5)});
+    TfrmMainProbe::UpdateMatrixGrid(f);
+    EXPECT_EQ(fnGrid(), (std::vector<std::string>{
+                            "|Ca II K|He I 4026|H-delta|H-gamma|He II 4686|",
+                            "|3933.66|4026.19|4101.74|4340.47|4685.68|",
+                            "13. 3.2006 21:05|||  1.50|||",
+                            "14. 3.2006 21:05|| -5.50/ 30.25|| 12.25||",
+                            "15. 3.2006 21:05||||||",
+                            "16. 3.2006  2:30| 41.75|||  3.50||",
+                            "17. 3.2006 21:05|||||100.50| -7.75",
+                        }));
+
+    // The He I column deleted from the grid's menu.
+    f->stgMatrix->SetRow(2);
+    f->stgMatrix->SetCol(2);
+    user::Choose(f->mniRemoveSingleColumn);
+    EXPECT_EQ(fnGrid(), (std::vector<std::string>{
+                            "|Ca II K|H-delta|H-gamma|He II 4686|",
+                            "|3933.66|4101.74|4340.47|4685.68|",
+                            "13. 3.2006 21:05||  1.50|||",
+                            "14. 3.2006 21:05||| 12.25||",
+                            "15. 3.2006 21:05|||||",
+                            "16. 3.2006  2:30| 41.75||  3.50||",
+                            "17. 3.2006 21:05||||100.50| -7.75",
+                        }));
+
+    // Cleared (the table's changes discarded), then a row of another key.
+    m_qiAnswers = {IDNO};
+    user::Choose(f->mniClearMatrix);
+    EXPECT_EQ(fnGrid(), (std::vector<std::string>{"|", "|", "|"}));
+    fnAdd(JulianDate(2006, 3, 18, 21, 5), {fnCell(12, -3.25)});
+    TfrmMainProbe::UpdateMatrixGrid(f);
+    EXPECT_EQ(fnGrid(), (std::vector<std::string>{"|He II 4686", "|4685.68", "18. 3.2006 21:05| -3.25"}));
+}
+
 TEST_F(MainWindowTable, WithoutATimeOrWithTheCoordinatesDeclinedNothingIsAdded)
 {
     ProvideLineLists();
