@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -33,10 +32,12 @@ public:
         : QFileDialog(QApplication::activeWindow(), sTitle), m_sDefaultExt(sDefaultExt), m_bSave(bSave) {
         setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        // A dialog of the desktop's own (which never calls accept first) adds it when saving.
+        // A native dialog of the desktop asks before overwriting before accept runs: it needs
+        // the extension of a save from the start.
         if (bSave) setDefaultSuffix(forms::ToQt(PlainExtension(sDefaultExt)));
     }
 
+    // Qt adds the suffix to every name without "."; here only where ChosenFileName adds it.
     void accept() override {
         setDefaultSuffix(QString());
         const QStringList vFiles = selectedFiles();
