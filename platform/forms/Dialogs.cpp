@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "FormsInternal.h"
 
@@ -23,6 +23,36 @@ std::vector<AnsiString> Split(const AnsiString& s, char cSeparator) {
     }
     return v;
 }
+
+// The desktop's dialog, which takes the extension by ChosenFileName before it checks that the
+// file to open exists or asks before one is overwritten, so that it checks the file it returns.
+class CFileDialog : public QFileDialog {
+public:
+    CFileDialog(const QString& sTitle, const AnsiString& sDefaultExt, bool bSave)
+        : QFileDialog(QApplication::activeWindow(), sTitle), m_sDefaultExt(sDefaultExt), m_bSave(bSave) {
+        setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // A native dialog of the desktop asks before overwriting before accept runs: it needs
+        // the extension of a save from the start.
+        if (bSave) setDefaultSuffix(forms::ToQt(PlainExtension(sDefaultExt)));
+    }
+
+    // Qt adds the suffix to every name without "."; here only where ChosenFileName adds it.
+    void accept() override {
+        setDefaultSuffix(QString());
+        const QStringList vFiles = selectedFiles();
+        if (vFiles.size() == 1) {
+            const AnsiString sName = forms::FileNameFromQt(vFiles.front());
+            if (ChosenFileName(sName, m_sDefaultExt, m_bSave) != sName)
+                setDefaultSuffix(forms::ToQt(PlainExtension(m_sDefaultExt)));
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    AnsiString m_sDefaultExt;
+    bool m_bSave;
+};
 
 }  // namespace
 
@@ -57,24 +87,33 @@ AnsiString PlainExtension(const AnsiString& sDefaultExt) {
     return i == AnsiString::npos ? AnsiString() : s.substr(i);
 }
 
+AnsiString ChosenFileName(const AnsiString& sName, const AnsiString& sDefaultExt, bool bSave) {
+    const AnsiString sExtension = PlainExtension(sDefaultExt);
+    const size_t iSlash = sName.rfind('/');
+    const AnsiString sLast = iSlash == AnsiString::npos ? sName : sName.substr(iSlash + 1);
+    if (sExtension.empty() || sLast.empty() || sLast.find('.') != AnsiString::npos) return sName;
+    struct stat oStat;
+    if (::stat(sName.c_str(), &oStat) == 0 && (!bSave || S_ISDIR(oStat.st_mode))) return sName;
+    return sName + "." + sExtension;
+}
+
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
 bool TOpenDialog::Execute() {
+    AnsiString sChosen = m_sFileName;
     const TFileDialogAnswerer fnAnswer = Application->FileDialogAnswerer();
-    if (fnAnswer) {
-        AnsiString sChosen = m_sFileName;
-        if (!fnAnswer(*this, sChosen)) return false;
-        m_sFileName = sChosen;
-        return true;
-    }
+    if (fnAnswer ? !fnAnswer(*this, sChosen) : !ExecuteOnDesktop(sChosen)) return false;
+    m_sFileName = ChosenFileName(sChosen, m_sDefaultExt, IsSaveDialog());
+    return true;
+}
+
+bool TOpenDialog::ExecuteOnDesktop(AnsiString& sChosen) {
     forms::EnsureApplication();
     if (forms::IsHeadless()) {
         std::fprintf(stderr, "No user to answer the file dialog \"%s\": cancelled\n", m_sTitle.c_str());
         return false;
     }
-    QFileDialog oDialog(QApplication::activeWindow(), forms::ToQt(m_sTitle));
-    oDialog.setAcceptMode(IsSaveDialog() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    oDialog.setFileMode(IsSaveDialog() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    CFileDialog oDialog(forms::ToQt(m_sTitle), m_sDefaultExt, IsSaveDialog());
     oDialog.setOption(QFileDialog::DontConfirmOverwrite, !(IsSaveDialog() && (m_uOptions & ofOverwritePrompt)));
     QStringList vFilters;
     for (const AnsiString& s : FilterToNameFilters(m_sFilter)) vFilters << forms::ToQt(s);
@@ -82,8 +121,7 @@ bool TOpenDialog::Execute() {
         oDialog.setNameFilters(vFilters);
         if (m_iFilterIndex >= 1 && m_iFilterIndex <= vFilters.size()) oDialog.selectNameFilter(vFilters[m_iFilterIndex - 1]);
     }
-    oDialog.setDefaultSuffix(QFile::decodeName(PlainExtension(m_sDefaultExt).c_str()));
-    const QString sInitial = QFile::decodeName(m_sInitialDir.c_str());
+    const QString sInitial = forms::ToQt(m_sInitialDir);
     const QFileInfo oInitial(sInitial.isEmpty() || sInitial == "." ? QDir::currentPath() : sInitial);
     if (oInitial.isFile()) {
         oDialog.setDirectory(oInitial.absolutePath());
@@ -92,12 +130,11 @@ bool TOpenDialog::Execute() {
         oDialog.setDirectory(oInitial.absoluteFilePath());
     }
     if (!m_sFileName.empty() && !oInitial.isFile())
-        oDialog.selectFile(QFileInfo(QFile::decodeName(m_sFileName.c_str())).fileName());
+        oDialog.selectFile(QFileInfo(forms::ToQt(m_sFileName)).fileName());
     if (oDialog.exec() != QDialog::Accepted) return false;
     const QStringList vFiles = oDialog.selectedFiles();
     if (vFiles.isEmpty()) return false;
-    const QByteArray aName = QFile::encodeName(vFiles.front());
-    m_sFileName.assign(aName.constData(), static_cast<size_t>(aName.size()));
+    sChosen = forms::FileNameFromQt(vFiles.front());
     const int iFilter = static_cast<int>(vFilters.indexOf(oDialog.selectedNameFilter()));
     if (iFilter >= 0) m_iFilterIndex = iFilter + 1;
     return true;

@@ -30,8 +30,8 @@ public:
     // current folder. A folder that does not exist opens where the desktop chooses.
     const AnsiString& InitialDir() const { return m_sInitialDir; }
     void SetInitialDir(const AnsiString& s) { m_sInitialDir = s; }
-    // Added to a typed name that has no extension of its own; "*.txt", ".txt" and "txt" all
-    // mean ".txt".
+    // Added to a chosen name that has no extension of its own, as ChosenFileName says; "*.txt",
+    // ".txt" and "txt" all mean ".txt".
     const AnsiString& DefaultExt() const { return m_sDefaultExt; }
     void SetDefaultExt(const AnsiString& s) { m_sDefaultExt = s; }
     // The chosen file with its full path (in the file system's encoding).
@@ -47,6 +47,9 @@ public:
     bool Execute();
 
 private:
+    // The desktop's dialog; false when the user cancelled.
+    bool ExecuteOnDesktop(AnsiString& sChosen);
+
     AnsiString m_sTitle;
     AnsiString m_sFilter;
     int m_iFilterIndex = 1;
@@ -69,3 +72,9 @@ std::vector<AnsiString> FilterToNameFilters(const AnsiString& sFilter);
 
 // The default extension without "*" and ".": "*.txt" gives "txt".
 AnsiString PlainExtension(const AnsiString& sDefaultExt);
+
+// The file a dialog returns for the name the user chose: the default extension is added to a
+// name whose last part has no "." when the dialog saves, and when it opens only if nothing of
+// that name exists, so that a file named without an extension opens by its name. An existing
+// folder stays as it is (the dialog goes into it).
+AnsiString ChosenFileName(const AnsiString& sName, const AnsiString& sDefaultExt, bool bSave);

@@ -11,17 +11,14 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
+#include "platform/graphics/QtText.h"
 
 namespace forms {
 
-// Texts of the programs are 8-bit Latin-1, as on the canvas.
-inline QString ToQt(const AnsiString& s) {
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-inline AnsiString FromQt(const QString& s) {
-    const QByteArray a = s.toLatin1();
-    return AnsiString(a.constData(), static_cast<size_t>(a.size()));
-}
+// The one pair of conversions between the programs' texts and Qt, shared with the canvas.
+using gfx::FileNameFromQt;
+using gfx::FromQt;
+using gfx::ToQt;
 
 // A caption with "&" marking the accelerator ("&&" is one ampersand) as Qt buttons, menus and
 // tabs read it; for plain text (labels, panels) the marks are dropped.

@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <cstdio>
@@ -19,17 +18,16 @@ int ShellExecute(TWinControl*, const AnsiString& sOperation, const AnsiString& s
                  const AnsiString& sDirectory, int) {
     if (!(sOperation.empty() || SameText(sOperation, "open")) || !sParameters.empty()) return SE_ERR_NOASSOC;
     if (sFile.empty()) return SE_ERR_FNF;
-    const QString sName = QFile::decodeName(sFile.c_str());
+    const QString sName = forms::ToQt(sFile);
     QString sPath = sName;
     if (QFileInfo(sName).isRelative()) {
-        const QString sDir = QFile::decodeName(sDirectory.c_str());
+        const QString sDir = forms::ToQt(sDirectory);
         const QDir oDir(sDir.isEmpty() || sDir == "." ? QDir::currentPath() : sDir);
         sPath = oDir.absoluteFilePath(sName);
     }
     const QFileInfo oFile(sPath);
     if (!oFile.isFile()) return SE_ERR_FNF;
-    const QByteArray aPath = QFile::encodeName(oFile.absoluteFilePath());
-    const AnsiString sFullPath(aPath.constData(), static_cast<size_t>(aPath.size()));
+    const AnsiString sFullPath = forms::FileNameFromQt(oFile.absoluteFilePath());
     const TDocumentOpener fnOpener = Application->DocumentOpener();
     if (fnOpener) {
         fnOpener(sFullPath);

@@ -146,10 +146,8 @@ void TypeInCell(TStringGrid* pGrid, int iCol, int iRow, const AnsiString& sText)
     if (pEditor == nullptr) return;
     pEditor->selectAll();
     SendKey(pEditor, Qt::Key_Delete, Qt::NoModifier);
-    for (char c : sText) {
-        const QString sChar = forms::ToQt(AnsiString(1, c));
-        SendKey(pEditor, sChar.at(0).toUpper().unicode(), Qt::NoModifier, sChar);
-    }
+    // Letter by letter as shown: a letter of UTF-8 is several bytes.
+    for (const QChar c : forms::ToQt(sText)) SendKey(pEditor, c.toUpper().unicode(), Qt::NoModifier, QString(c));
     SendKey(pEditor, Qt::Key_Return, Qt::NoModifier);
 }
 

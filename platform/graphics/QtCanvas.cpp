@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "GuiApplication.h"
+#include "QtText.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TQtCanvas::TQtCanvas(QPainter* pPainter) : m_pPainter(pPainter) {}
 QFont TQtCanvas::MakeFont(const TFont& oFont) {
     gfx::EnsureGuiApplication();
     // The Symbol font's letters are mapped to Unicode Greek, so any font with Greek will do.
-    QFont oQtFont(IsSymbolFont(oFont) ? QString() : QString::fromLatin1(oFont.Name.c_str()));
+    QFont oQtFont(IsSymbolFont(oFont) ? QString() : gfx::ToQt(oFont.Name));
     oQtFont.setStyleHint(QFont::SansSerif);
     // Character height in pixels from points at 96 pixels per inch, rounded as the
     // original platform did (8 points give 11 pixels).
@@ -75,7 +76,7 @@ QFont TQtCanvas::MakeFont(const TFont& oFont) {
 }
 
 QString TQtCanvas::MakeText(const TFont& oFont, const AnsiString& sText) {
-    QString oText = QString::fromLatin1(sText.data(), static_cast<qsizetype>(sText.size()));
+    QString oText = gfx::ToQt(sText);
     if (IsSymbolFont(oFont)) {
         for (QChar& c : oText) {
             const char16_t u = c.unicode();

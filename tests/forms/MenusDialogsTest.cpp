@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <cstdio>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FormsTestSupport.h"
@@ -165,6 +167,52 @@ TEST_F(FileDialogs, ExecuteShowsTheAnswererTheDialogAndTakesItsFile) {
     EXPECT_EQ(dlgSaveBitmap->FileName(), "old.bmp") << "Cancel keeps the name";
     Application->SetFileDialogAnswerer(nullptr);
     EXPECT_FALSE(TOpenDialog(nullptr).Execute()) << "nobody there to choose";
+}
+
+TEST_F(FileDialogs, AnOpenDialogTakesAnExistingNameAsTypedAndASaveDialogAddsTheExtension) {
+    const std::string sFolder = std::string(TEST_OUTPUT_DIR) + "/chosen-names";
+    ::mkdir(sFolder.c_str(), 0700);
+    ::mkdir((sFolder + "/spectra").c_str(), 0700);
+    ::mkdir((sFolder + "/v1.2").c_str(), 0700);
+    for (const char* pcFile : {"star", "orbit.mtx", "Stern 01 \xE2\x80\x93 \xC4\x8D"}) {
+        std::FILE* f = std::fopen((sFolder + "/" + pcFile).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    struct {
+        bool bSave;
+        const char* pcDefaultExt;
+        std::string sTyped;
+        std::string sChosen;
+    } const aCases[] = {
+        {false, "*.txt", "star", "star"},                       // exists as typed: F2 opens it
+        {false, "*.txt", "nova", "nova.txt"},                   // does not exist
+        {false, "*.mtx", "orbit", "orbit.mtx"},                 // "Open project" of a project typed without ".mtx"
+        {false, "*.txt", "Stern 01 \xE2\x80\x93 \xC4\x8D", "Stern 01 \xE2\x80\x93 \xC4\x8D"},
+        {false, "*.txt", "star.dat", "star.dat"},               // an extension of its own
+        {false, "", "nova", "nova"},                            // no default extension
+        {false, "*.txt", "spectra", "spectra"},                 // a folder, which the dialog enters
+        {true, "*.mtx", "star", "star.mtx"},                    // a save adds it also where the name exists
+        {true, "*.bmp", "chart", "chart.bmp"},
+        {true, "*.txt", "v1.2/run", "v1.2/run.txt"},            // a "." in a folder is no extension
+        {true, "*.txt", "run.", "run."},
+    };
+    AnsiString sAnswer;
+    Application->SetFileDialogAnswerer([&](const TOpenDialog&, AnsiString& sFileName) {
+        sFileName = sAnswer;
+        return true;
+    });
+    TOpenDialog* dlgOpen = new TOpenDialog(m_pForm);
+    TSaveDialog* dlgSave = new TSaveDialog(m_pForm);
+    for (const auto& c : aCases) {
+        SCOPED_TRACE((c.bSave ? "save " : "open ") + c.sTyped);
+        TOpenDialog* dlg = c.bSave ? dlgSave : dlgOpen;
+        dlg->SetDefaultExt(c.pcDefaultExt);
+        sAnswer = sFolder + "/" + c.sTyped;
+        ASSERT_TRUE(dlg->Execute());
+        EXPECT_EQ(dlg->FileName(), sFolder + "/" + c.sChosen);
+        EXPECT_EQ(ChosenFileName(sAnswer, c.pcDefaultExt, c.bSave), dlg->FileName()) << "the desktop's dialog's rule";
+    }
 }
 
 TEST_F(FileDialogs, ShellOpenHandsOnlyAnExistingFileToTheDesktop) {

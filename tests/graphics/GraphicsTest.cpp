@@ -188,13 +188,15 @@ TEST(Canvas, TextOutDrawsBelowAndRightOfItsCornerOnTheBrushAndMovesThePen) {
     EXPECT_EQ(oBitmap.GetPixel(10, 26), clWhite);
 }
 
-TEST(Canvas, SymbolFontShowsLettersAsGreek) {
+TEST(Canvas, SymbolFontShowsLettersAsGreekAndTextsAreLatin1UnlessUtf8) {
     TFont oFont;
     oFont.Name = "Symbol";
     EXPECT_EQ(TQtCanvas::MakeText(oFont, "wg").toStdU16String(), u"ωγ");
     oFont.Name = "MS Sans Serif";
     EXPECT_EQ(TQtCanvas::MakeText(oFont, "wg").toStdU16String(), u"wg");
     EXPECT_EQ(TQtCanvas::MakeText(oFont, "\xE5").toStdU16String(), u"å") << "8-bit texts are Latin-1";
+    EXPECT_EQ(TQtCanvas::MakeText(oFont, "Stern 01 \xE2\x80\x93 \xC4\x8D").toStdU16String(), u"Stern 01 – č")
+        << "unless they are UTF-8, as file names are";
 }
 
 TEST(Canvas, StretchDrawScalesByNearestPixelAlsoOntoItself) {

@@ -38,6 +38,19 @@ TEST_F(MainWindowSpectra, ASpectrumOpenedThroughTheImportDialogShowsInTheListAnd
     EXPECT_TRUE(f->chbIsReferenceSpectrum->Enabled());
 }
 
+TEST_F(MainWindowSpectra, AFileNamedWithoutExtensionOpensByItsNameAndOtherwiseTheExtensionIsAdded)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    OpenSpectrum(WriteSpectrum("star", 400, 6540.0, 0.1));
+    WriteSpectrum("nova.txt", 300, 6540.0, 0.1);
+    OpenSpectrum(m_sFolder + "/nova");
+    ASSERT_EQ(f->lsbSpectra->Items()->Count(), 2);
+    EXPECT_EQ(f->lsbSpectra->Items()->Strings(0), "star");
+    EXPECT_EQ(f->lsbSpectra->Items()->Strings(1), "nova.txt");
+    EXPECT_EQ(TfrmMainProbe::Spectrum(f, 1)->GetNumberValues(), 300);
+}
+
 TEST_F(MainWindowSpectra, ACancelledFileOrImportDialogChangesNothing)
 {
     ProvideLineLists();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QLabel>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -197,6 +199,18 @@ protected:
     }
 
     AnsiString Panel(TStatusBar* pBar, int i) const { return pBar->Panels()->Items(i)->Text(); }
+
+    // What the screen shows of panel i of a status bar and of entry i of a list box.
+    static std::u16string ShownPanel(TStatusBar* pBar, int i)
+    {
+        const QList<QLabel*> vLabels = pBar->Handle()->findChildren<QLabel*>();
+        return i < vLabels.size() ? vLabels[i]->text().toStdU16String() : u"(no panel)";
+    }
+    static std::u16string ShownEntry(TListBox* pList, int i)
+    {
+        const QAbstractItemModel* pModel = static_cast<QAbstractItemView*>(pList->Handle())->model();
+        return pModel->data(pModel->index(i, 0)).toString().toStdU16String();
+    }
 
     // Pixels of the plot that are neither white nor the background.
     static int DrawnPixels(TImageControl* pImage)

@@ -652,4 +652,71 @@ TEST_F(MainWindowTable, ARowWithoutIdentifiedLinesShowsNoFormerVelocityAndGivesT
     EXPECT_TRUE(f->mniCalculateElements->Enabled());
 }
 
+TEST_F(MainWindowTable, NamesInUtf8OrLatin1ImportSaveAndReopenUnderTheirNamesAndShowAsNamed)
+{
+    struct {
+        const char* pcCase;
+        std::string sName;
+        std::u16string sShown;
+    } const aNames[] = {
+        {"ASCII", "Stern 01", u"Stern 01"},
+        {"Latin-1", "Stern 01 \xE9", u"Stern 01 é"},
+        {"Czech in UTF-8", "Stern 01 \xE2\x80\x93 \xC4\x8D", u"Stern 01 – č"},
+        {"UTF-8 with two spaces", "Ond\xC5\x99" "ejov  02", u"Ondřejov  02"},
+    };
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    for (const auto& c : aNames) {
+        SCOPED_TRACE(c.pcCase);
+        // A laboratory list of that name, which the project then names.
+        CopyFile(std::string(PROJECT_DATA_DIR) + "/LinesX.txt", c.sName + " L.txt");
+        m_qsFiles = {m_sFolder + "/" + c.sName + " L.txt"};
+        user::Choose(f->mniLoadInertialLineData);
+        EXPECT_EQ(ShownPanel(f->stbProvideStateInformation, 10), c.sShown + u" L.txt");
+
+        SetCoordinates();
+        OpenIdentifiedSpectrum(c.sName + ".txt", JulianDate(2006, 3, 14, 21, 5));
+        user::Choose(f->mniAddToMatrix);
+        ASSERT_EQ(Rows(), 1);
+        ASSERT_EQ(f->lsbSpectra->Items()->Count(), 1);
+        EXPECT_EQ(f->lsbSpectra->Items()->Strings(0), c.sName + ".txt");
+        EXPECT_EQ(ShownEntry(f->lsbSpectra, 0), c.sShown + u".txt");
+
+        // Saved and opened as typed, without the extension that the dialogs add.
+        m_qsFiles = {m_sFolder + "/" + c.sName};
+        user::Choose(f->mniSaveMatrix);
+        EXPECT_TRUE(TfrmMainProbe::Matrix(f).IsSaved());
+        EXPECT_EQ(::access((m_sFolder + "/" + c.sName + ".mtx").c_str(), R_OK), 0);
+        user::Choose(f->mniClearMatrix);
+        m_qsFiles = {m_sFolder + "/LinesX.txt"};
+        user::Choose(f->mniLoadInertialLineData);
+        EXPECT_EQ(ShownPanel(f->stbProvideStateInformation, 10), u"LinesX.txt");
+        m_qsFiles = {m_sFolder + "/" + c.sName};
+        user::Choose(f->mniLoadMatrix);
+        EXPECT_EQ(Rows(), 1);
+        EXPECT_EQ(Panel(f->stbProvideStateInformation, 10), c.sName + " L.txt");
+        EXPECT_EQ(ShownPanel(f->stbProvideStateInformation, 10), c.sShown + u" L.txt");
+        user::Choose(f->mniClearMatrix);
+    }
+    EXPECT_TRUE(m_vMessages.empty()) << m_vMessages.front().sText;
+}
+
+TEST_F(MainWindowTable, AProjectNamedWithoutItsExtensionOpensByItsName)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    m_qsFiles = {AnsiString(m_sFolder + "/orbit.mtx")};
+    user::Choose(f->mniSaveMatrix);
+    ASSERT_EQ(::rename((m_sFolder + "/orbit.mtx").c_str(), (m_sFolder + "/orbit").c_str()), 0);
+    user::Choose(f->mniClearMatrix);
+    ASSERT_EQ(Rows(), 0);
+    m_qsFiles = {AnsiString(m_sFolder + "/orbit")};
+    user::Choose(f->mniLoadMatrix);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_TRUE(m_vMessages.empty()) << m_vMessages.front().sText;
+}
+
 }  // namespace

@@ -215,4 +215,34 @@ TEST_F(RealDisplay, MessageBoxesAndFileDialogsAnswerTheKeyboardAndTheMenuClosesT
     EXPECT_EQ(oIni.ReadString("GraphicsSettings", "KeepYAxisFixed", ""), "1");
 }
 
+TEST_F(RealDisplay, TheFileDialogOpensAnExistingNameAsTypedAndAddsTheExtensionToAMissingOne)
+{
+    // A laboratory list named without an extension; the calibration list only with one.
+    CopyFile(std::string(PROJECT_DATA_DIR) + "/LinesX.txt", m_sFolder + "/Lines");
+    CopyFile(std::string(PROJECT_DATA_DIR) + "/Neon.asc", m_sFolder + "/Neon.txt");
+    StartProgram();
+    ASSERT_TRUE(WaitForFocus("Error!"));
+    XDoTool("key Return");
+    ASSERT_TRUE(WaitForFocus("Load file with inertial (laboratory) lines"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XDoTool("type --delay 20 '" + m_sFolder + "/Lines'");
+    XDoTool("key Return");
+    ASSERT_TRUE(WaitForFocus("Error!")) << "the calibration list is asked for next";
+    XDoTool("key Return");
+    ASSERT_TRUE(WaitForFocus("Load file with calibration reference lines"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XDoTool("type --delay 20 '" + m_sFolder + "/Neon'");
+    XDoTool("key Return");
+
+    ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XDoTool("key alt+p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XDoTool("key x");
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    const TIniFile oIni(m_sFolder + "/Tombasil.ini");
+    EXPECT_EQ(oIni.ReadString("Paths", "InertialLinesFilePath", ""), m_sFolder + "/Lines");
+    EXPECT_EQ(oIni.ReadString("Paths", "CalibrationFilePath", ""), m_sFolder + "/Neon.txt");
+}
+
 }  // namespace
