@@ -327,10 +327,19 @@ bool ReserveRoom(int iFile, const struct stat& oOld, size_t uNewSize, int& iErro
     return Fail(iError, iReason);
 }
 
-// Writes the old content back from its copy, at its old length.
-bool WriteBack(int iFile, int iCopy, off_t lSize) {
+// Writes, reservations and cuts by anyone but the superuser clear a file's set-ID bits: its
+// owner sets them again (another user may not, and the bits stay cleared).
+void KeepMode(int iFile, mode_t uMode) {
+    struct stat oNow;
+    if (::fstat(iFile, &oNow) == 0 && (oNow.st_mode & 07777) != (uMode & 07777)) ::fchmod(iFile, uMode & 07777);
+}
+
+// Writes the old content back from its copy, at its old length and with its old mode.
+bool WriteBack(int iFile, int iCopy, const struct stat& oOld) {
     int iError = 0;
-    return CopyBytes(iCopy, iFile, lSize, iError) && ::ftruncate(iFile, lSize) == 0 && Flush(iFile, iError);
+    if (!CopyBytes(iCopy, iFile, oOld.st_size, iError) || ::ftruncate(iFile, oOld.st_size) != 0) return false;
+    KeepMode(iFile, oOld.st_mode);
+    return Flush(iFile, iError);
 }
 
 // A folder that takes no new file may still let us write a file we may write.
@@ -354,6 +363,7 @@ bool WriteInPlace(const std::string& sTarget, const std::string& sContent, int& 
     struct stat oStat;
     bool bOk = ::fstat(iFile, &oStat) == 0 || Fail(iError);
     if (bOk && !S_ISREG(oStat.st_mode)) bOk = Fail(iError, EPERM);
+    const bool bChecked = bOk;
     if (bOk) {
         const int iFileFlags = ::fcntl(iFile, F_GETFL);
         if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
@@ -377,14 +387,17 @@ bool WriteInPlace(const std::string& sTarget, const std::string& sContent, int& 
     if (bOk) {
         bOverwritten = true;
         bOk = WriteAll(iFile, sContent, iError) &&
-              (::ftruncate(iFile, static_cast<off_t>(sContent.size())) == 0 || Fail(iError)) &&
-              Flush(iFile, iError) && CheckClose(iFile, iError);
+              (::ftruncate(iFile, static_cast<off_t>(sContent.size())) == 0 || Fail(iError));
+        if (bOk) KeepMode(iFile, oStat.st_mode);  // flushed with the content
+        bOk = bOk && Flush(iFile, iError) && CheckClose(iFile, iError);
     }
     // Where the old content cannot be written back, its copy stays.
     if (iCopy >= 0) {
-        if (bOk || !bOverwritten || WriteBack(iFile, iCopy, oStat.st_size)) ::unlink(sCopy.c_str());
+        if (bOk || !bOverwritten || WriteBack(iFile, iCopy, oStat)) ::unlink(sCopy.c_str());
         ::close(iCopy);
     }
+    // Also after a refused reservation, or a failure without a copy.
+    if (bChecked) KeepMode(iFile, oStat.st_mode);
     ::close(iFile);
     return bOk;
 }

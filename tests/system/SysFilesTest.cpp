@@ -185,6 +185,7 @@ enum class EWriter {
     Owner,             // the owner of the file and its folder, without the superuser's rights
     WithoutReservation,   // this process, where room cannot be reserved
     SmallFileLimitWithoutReservation,  // both: the writes in place fail in the middle
+    OwnerWithWriteError,  // the owner, where the writes in place fail in the middle
 };
 
 // Where a case saves and which file it then inspects; an empty sSkip runs the case.
@@ -388,6 +389,15 @@ SPrepared OwnFile(const std::string& sFolder, const char* pcName, mode_t uMode)
 
 SPrepared ProgramWithSetIdBits(const std::string& sFolder) { return OwnFile(sFolder, "program", 06750); }
 
+// The same with a second hard link, so that it is written in place, whose writes clear
+// set-ID bits.
+SPrepared HardLinkedProgramWithSetIdBits(const std::string& sFolder)
+{
+    const SPrepared o = ProgramWithSetIdBits(sFolder);
+    if (o.sSkip.empty()) ::link(o.sFile.c_str(), (sFolder + "/own/other-name").c_str());
+    return o;
+}
+
 // An attribute that only the superuser may set (a label of a security module, as a rule):
 // its owner cannot give it to a new file.
 SPrepared WithSecurityLabel(const std::string& sFolder)
@@ -409,6 +419,7 @@ const SSaveCase SAVE_CASES[] = {
     {"KeepsAnAccessAcl", SharedByAcl, EWriter::Self, true, false, 0},
     {"KeepsAUserAttribute", WithUserAttribute, EWriter::Self, true, false, 0},
     {"KeepsSetIdBits", ProgramWithSetIdBits, EWriter::Owner, true, false, 0},
+    {"KeepsSetIdBitsInPlace", HardLinkedProgramWithSetIdBits, EWriter::Owner, true, true, 0},
     {"GivesNoAclOfTheFolder", InFolderWithDefaultAcl, EWriter::Self, true, false, 0},
     {"WritesInPlaceInAFolderItMayNotWrite", FileInLockedFolder, EWriter::WithoutFolderRights, true, true, 0},
     {"WritesInPlaceWhereNoRoomCanBeReserved", HardLinkWithoutReservation, EWriter::Self, true, true, 0},
@@ -426,6 +437,8 @@ const SSaveCase SAVE_CASES[] = {
     {"TooLittleRoomInPlaceIsRefusedBeforeWriting", HardLinkOnNearlyFullDisk, EWriter::WithoutReservation, false,
      true, ENOSPC},
     {"WriteErrorInPlaceWritesTheOldContentBack", HardLink, EWriter::SmallFileLimitWithoutReservation, false, true,
+     EFBIG, true},
+    {"WriteErrorInPlaceKeepsSetIdBits", HardLinkedProgramWithSetIdBits, EWriter::OwnerWithWriteError, false, true,
      EFBIG, true},
     // refused, nothing changes
     {"RefusesANewFileInAFolderItMayNotWrite", NewNameInLockedFolder, EWriter::WithoutFolderRights, false, false,
@@ -468,6 +481,14 @@ public:
     CRoomReservation& operator=(const CRoomReservation&) = delete;
 };
 
+// Saves as the owner of a file that OwnFile made. The superuser's writes keep set-ID bits
+// that the owner's clear.
+bool SaveAsOwner(const std::string& sPath, const std::string& sFolder, int& iError, std::string& sSkip)
+{
+    if (::geteuid() != 0) return sys::WriteWholeFile(sPath, NEW_CONTENT, &iError);
+    return SaveAsOtherUser(sPath, sFolder + "/own", iError, sSkip);
+}
+
 // Runs the save as the case's writer; sSkip is set when this machine cannot play it.
 bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFolder, int& iError,
           std::string& sSkip)
@@ -490,9 +511,16 @@ bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFo
         return sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
     }
     case EWriter::Owner:
-        // The superuser's writes keep set-ID bits that the owner's clear.
-        if (::geteuid() != 0) return sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
-        return SaveAsOtherUser(oPrepared.sSavePath, sFolder + "/own", iError, sSkip);
+        return SaveAsOwner(oPrepared.sSavePath, sFolder, iError, sSkip);
+    case EWriter::OwnerWithWriteError: {
+        const CRoomReservation oReservation(false);
+        const CFileSizeLimit oLimit(SMALL_FILE_LIMIT);
+        if (!oLimit.IsSet()) {
+            sSkip = "no file-size limit can be set here";
+            return false;
+        }
+        return SaveAsOwner(oPrepared.sSavePath, sFolder, iError, sSkip);
+    }
     case EWriter::WithoutFolderRights: {
         const std::string sLocked = sFolder + "/locked";
         if (::geteuid() != 0) {
