@@ -133,13 +133,19 @@ const size_t TEMPORARY_LETTERS = 8;
 // file name.
 const size_t TARGET_NAME_ROOM = 200;
 
-// A long name is cut at a whole UTF-8 character.
+// A long name is cut at a whole UTF-8 character and ends in a checksum of the whole name,
+// so that the hidden files of names that begin alike stay apart (a save removes those of
+// its own target only).
 std::string HiddenPrefix(const std::string& sTarget, const char* pcMark) {
     std::string sName = sTarget.substr(sTarget.rfind('/') + 1);
     if (sName.size() > TARGET_NAME_ROOM) {
-        size_t n = TARGET_NAME_ROOM;
+        uint32_t uSum = 2166136261u;  // FNV-1a
+        for (const char c : sName) uSum = (uSum ^ static_cast<unsigned char>(c)) * 16777619u;
+        char acSum[10];
+        std::snprintf(acSum, sizeof acSum, "~%08x", static_cast<unsigned>(uSum));
+        size_t n = TARGET_NAME_ROOM - (sizeof acSum - 1);
         while (n > 0 && (static_cast<unsigned char>(sName[n]) & 0xC0) == 0x80) n--;
-        sName.resize(n);
+        sName = sName.substr(0, n) + acSum;
     }
     return "." + sName + pcMark;
 }

@@ -652,7 +652,7 @@ protected:
         ASSERT_NE(pcFolder, nullptr);
         m_sFolder = pcFolder;
         std::free(pcFolder);
-        m_sFile = m_sFolder + "/project.txt";
+        m_sFile = m_sFolder + "/" + m_sName;
         WriteBytes(m_sFile, OLD_CONTENT);
         if (bInPlace) {
             ASSERT_EQ(::link(m_sFile.c_str(), (m_sFolder + "/other-name.txt").c_str()), 0);
@@ -739,6 +739,7 @@ protected:
     }
 
     ScratchFolder m_oFolder;
+    std::string m_sName = "project.txt";
     std::string m_sFolder, m_sFile, m_sLarge;
     bool m_bInPlace = false;
     pid_t m_iChild = 0;
@@ -831,6 +832,35 @@ TEST_F(InterruptedInPlaceSaveTest, KillLeavesACopyOfTheOldContentUntilTheNextSav
     ASSERT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
     EXPECT_EQ(ReadBytes(m_sFile), NEW_CONTENT);
     EXPECT_EQ(ReadBytes(m_sFolder + "/other-name.txt"), NEW_CONTENT);
+    EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
+}
+
+// Longer than a hidden file's name can carry whole, and alike in their first 200 bytes.
+const std::string LONG_NAME = std::string(200, 'x') + "-B.mtx";
+const std::string LONG_NAME_ALIKE = std::string(200, 'x') + "-A.mtx";
+
+class InterruptedInPlaceSaveOfLongNameTest : public CLargeSaveTest {
+protected:
+    void SetUp() override
+    {
+        m_sName = LONG_NAME;
+        Prepare(true, true);
+    }
+};
+
+// The copy that a killed save left stays through the save of another file whose name
+// begins alike, until the next save of its own file.
+TEST_F(InterruptedInPlaceSaveOfLongNameTest, SaveOfAnotherFileKeepsTheCopy)
+{
+    KillLargeSave();
+    if (HasFatalFailure()) return;
+    if (HiddenFiles(m_sFolder, COPY).empty()) GTEST_SKIP() << "killed after the end of the save";
+    ASSERT_TRUE(sys::WriteWholeFile(m_sFolder + "/" + LONG_NAME_ALIKE, NEW_CONTENT));
+    const std::vector<std::string> vCopies = HiddenFiles(m_sFolder, COPY);
+    ASSERT_EQ(vCopies.size(), 1u) << "the save of another file removed the copy";
+    EXPECT_EQ(ReadBytes(vCopies[0]), OLD_CONTENT);
+
+    ASSERT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
     EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
 }
 
