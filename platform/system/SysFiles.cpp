@@ -133,13 +133,19 @@ const size_t TEMPORARY_LETTERS = 8;
 // file name.
 const size_t TARGET_NAME_ROOM = 200;
 
-// A long name is cut at a whole UTF-8 character.
+// A long name is cut at a whole UTF-8 character and ends in a checksum of the whole name,
+// so that the hidden files of names that begin alike stay apart (a save removes those of
+// its own target only).
 std::string HiddenPrefix(const std::string& sTarget, const char* pcMark) {
     std::string sName = sTarget.substr(sTarget.rfind('/') + 1);
     if (sName.size() > TARGET_NAME_ROOM) {
-        size_t n = TARGET_NAME_ROOM;
+        uint32_t uSum = 2166136261u;  // FNV-1a
+        for (const char c : sName) uSum = (uSum ^ static_cast<unsigned char>(c)) * 16777619u;
+        char acSum[10];
+        std::snprintf(acSum, sizeof acSum, "~%08x", static_cast<unsigned>(uSum));
+        size_t n = TARGET_NAME_ROOM - (sizeof acSum - 1);
         while (n > 0 && (static_cast<unsigned char>(sName[n]) & 0xC0) == 0x80) n--;
-        sName.resize(n);
+        sName = sName.substr(0, n) + acSum;
     }
     return "." + sName + pcMark;
 }
@@ -327,10 +333,19 @@ bool ReserveRoom(int iFile, const struct stat& oOld, size_t uNewSize, int& iErro
     return Fail(iError, iReason);
 }
 
-// Writes the old content back from its copy, at its old length.
-bool WriteBack(int iFile, int iCopy, off_t lSize) {
+// Writes, reservations and cuts by anyone but the superuser clear a file's set-ID bits: its
+// owner sets them again (another user may not, and the bits stay cleared).
+void KeepMode(int iFile, mode_t uMode) {
+    struct stat oNow;
+    if (::fstat(iFile, &oNow) == 0 && (oNow.st_mode & 07777) != (uMode & 07777)) ::fchmod(iFile, uMode & 07777);
+}
+
+// Writes the old content back from its copy, at its old length and with its old mode.
+bool WriteBack(int iFile, int iCopy, const struct stat& oOld) {
     int iError = 0;
-    return CopyBytes(iCopy, iFile, lSize, iError) && ::ftruncate(iFile, lSize) == 0 && Flush(iFile, iError);
+    if (!CopyBytes(iCopy, iFile, oOld.st_size, iError) || ::ftruncate(iFile, oOld.st_size) != 0) return false;
+    KeepMode(iFile, oOld.st_mode);
+    return Flush(iFile, iError);
 }
 
 // A folder that takes no new file may still let us write a file we may write.
@@ -354,6 +369,7 @@ bool WriteInPlace(const std::string& sTarget, const std::string& sContent, int& 
     struct stat oStat;
     bool bOk = ::fstat(iFile, &oStat) == 0 || Fail(iError);
     if (bOk && !S_ISREG(oStat.st_mode)) bOk = Fail(iError, EPERM);
+    const bool bChecked = bOk;
     if (bOk) {
         const int iFileFlags = ::fcntl(iFile, F_GETFL);
         if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
@@ -377,14 +393,17 @@ bool WriteInPlace(const std::string& sTarget, const std::string& sContent, int& 
     if (bOk) {
         bOverwritten = true;
         bOk = WriteAll(iFile, sContent, iError) &&
-              (::ftruncate(iFile, static_cast<off_t>(sContent.size())) == 0 || Fail(iError)) &&
-              Flush(iFile, iError) && CheckClose(iFile, iError);
+              (::ftruncate(iFile, static_cast<off_t>(sContent.size())) == 0 || Fail(iError));
+        if (bOk) KeepMode(iFile, oStat.st_mode);  // flushed with the content
+        bOk = bOk && Flush(iFile, iError) && CheckClose(iFile, iError);
     }
     // Where the old content cannot be written back, its copy stays.
     if (iCopy >= 0) {
-        if (bOk || !bOverwritten || WriteBack(iFile, iCopy, oStat.st_size)) ::unlink(sCopy.c_str());
+        if (bOk || !bOverwritten || WriteBack(iFile, iCopy, oStat)) ::unlink(sCopy.c_str());
         ::close(iCopy);
     }
+    // Also after a refused reservation, or a failure without a copy.
+    if (bChecked) KeepMode(iFile, oStat.st_mode);
     ::close(iFile);
     return bOk;
 }

@@ -29,10 +29,11 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent);
 //   user's file), its mode with the set-ID bits, and its extended attributes with the
 //   access ACL: the new file gets them before it replaces the old one.
 // - Where a rename would change what users rely on, the file is written in place instead
-//   (overwritten, cut to the new length, flushed), as editors do: when its folder is not
-//   writable, when it has more than one hard link, when it belongs to another user (and we
-//   are not the superuser), or when the new file cannot get its group or one of its
-//   extended attributes. First a copy of the old content goes beside the file
+//   (overwritten, cut to the new length, its set-ID bits set again where the writes of its
+//   owner cleared them, flushed), as editors do: when its folder is not writable, when it
+//   has more than one hard link, when it belongs to another user (and we are not the
+//   superuser), or when the new file cannot get its group or one of its extended
+//   attributes. First a copy of the old content goes beside the file
 //   (".<name>.TombasilBackup-<8 letters>", readable by its maker alone), and the room for
 //   the new content is taken (where the file system cannot reserve room, the free room is
 //   counted), so that a full disk is refused before the old content is touched. A failure

@@ -185,6 +185,7 @@ enum class EWriter {
     Owner,             // the owner of the file and its folder, without the superuser's rights
     WithoutReservation,   // this process, where room cannot be reserved
     SmallFileLimitWithoutReservation,  // both: the writes in place fail in the middle
+    OwnerWithWriteError,  // the owner, where the writes in place fail in the middle
 };
 
 // Where a case saves and which file it then inspects; an empty sSkip runs the case.
@@ -388,6 +389,15 @@ SPrepared OwnFile(const std::string& sFolder, const char* pcName, mode_t uMode)
 
 SPrepared ProgramWithSetIdBits(const std::string& sFolder) { return OwnFile(sFolder, "program", 06750); }
 
+// The same with a second hard link, so that it is written in place, whose writes clear
+// set-ID bits.
+SPrepared HardLinkedProgramWithSetIdBits(const std::string& sFolder)
+{
+    const SPrepared o = ProgramWithSetIdBits(sFolder);
+    if (o.sSkip.empty()) ::link(o.sFile.c_str(), (sFolder + "/own/other-name").c_str());
+    return o;
+}
+
 // An attribute that only the superuser may set (a label of a security module, as a rule):
 // its owner cannot give it to a new file.
 SPrepared WithSecurityLabel(const std::string& sFolder)
@@ -409,6 +419,7 @@ const SSaveCase SAVE_CASES[] = {
     {"KeepsAnAccessAcl", SharedByAcl, EWriter::Self, true, false, 0},
     {"KeepsAUserAttribute", WithUserAttribute, EWriter::Self, true, false, 0},
     {"KeepsSetIdBits", ProgramWithSetIdBits, EWriter::Owner, true, false, 0},
+    {"KeepsSetIdBitsInPlace", HardLinkedProgramWithSetIdBits, EWriter::Owner, true, true, 0},
     {"GivesNoAclOfTheFolder", InFolderWithDefaultAcl, EWriter::Self, true, false, 0},
     {"WritesInPlaceInAFolderItMayNotWrite", FileInLockedFolder, EWriter::WithoutFolderRights, true, true, 0},
     {"WritesInPlaceWhereNoRoomCanBeReserved", HardLinkWithoutReservation, EWriter::Self, true, true, 0},
@@ -426,6 +437,8 @@ const SSaveCase SAVE_CASES[] = {
     {"TooLittleRoomInPlaceIsRefusedBeforeWriting", HardLinkOnNearlyFullDisk, EWriter::WithoutReservation, false,
      true, ENOSPC},
     {"WriteErrorInPlaceWritesTheOldContentBack", HardLink, EWriter::SmallFileLimitWithoutReservation, false, true,
+     EFBIG, true},
+    {"WriteErrorInPlaceKeepsSetIdBits", HardLinkedProgramWithSetIdBits, EWriter::OwnerWithWriteError, false, true,
      EFBIG, true},
     // refused, nothing changes
     {"RefusesANewFileInAFolderItMayNotWrite", NewNameInLockedFolder, EWriter::WithoutFolderRights, false, false,
@@ -468,6 +481,14 @@ public:
     CRoomReservation& operator=(const CRoomReservation&) = delete;
 };
 
+// Saves as the owner of a file that OwnFile made. The superuser's writes keep set-ID bits
+// that the owner's clear.
+bool SaveAsOwner(const std::string& sPath, const std::string& sFolder, int& iError, std::string& sSkip)
+{
+    if (::geteuid() != 0) return sys::WriteWholeFile(sPath, NEW_CONTENT, &iError);
+    return SaveAsOtherUser(sPath, sFolder + "/own", iError, sSkip);
+}
+
 // Runs the save as the case's writer; sSkip is set when this machine cannot play it.
 bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFolder, int& iError,
           std::string& sSkip)
@@ -490,9 +511,16 @@ bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFo
         return sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
     }
     case EWriter::Owner:
-        // The superuser's writes keep set-ID bits that the owner's clear.
-        if (::geteuid() != 0) return sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
-        return SaveAsOtherUser(oPrepared.sSavePath, sFolder + "/own", iError, sSkip);
+        return SaveAsOwner(oPrepared.sSavePath, sFolder, iError, sSkip);
+    case EWriter::OwnerWithWriteError: {
+        const CRoomReservation oReservation(false);
+        const CFileSizeLimit oLimit(SMALL_FILE_LIMIT);
+        if (!oLimit.IsSet()) {
+            sSkip = "no file-size limit can be set here";
+            return false;
+        }
+        return SaveAsOwner(oPrepared.sSavePath, sFolder, iError, sSkip);
+    }
     case EWriter::WithoutFolderRights: {
         const std::string sLocked = sFolder + "/locked";
         if (::geteuid() != 0) {
@@ -624,7 +652,7 @@ protected:
         ASSERT_NE(pcFolder, nullptr);
         m_sFolder = pcFolder;
         std::free(pcFolder);
-        m_sFile = m_sFolder + "/project.txt";
+        m_sFile = m_sFolder + "/" + m_sName;
         WriteBytes(m_sFile, OLD_CONTENT);
         if (bInPlace) {
             ASSERT_EQ(::link(m_sFile.c_str(), (m_sFolder + "/other-name.txt").c_str()), 0);
@@ -711,6 +739,7 @@ protected:
     }
 
     ScratchFolder m_oFolder;
+    std::string m_sName = "project.txt";
     std::string m_sFolder, m_sFile, m_sLarge;
     bool m_bInPlace = false;
     pid_t m_iChild = 0;
@@ -803,6 +832,35 @@ TEST_F(InterruptedInPlaceSaveTest, KillLeavesACopyOfTheOldContentUntilTheNextSav
     ASSERT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
     EXPECT_EQ(ReadBytes(m_sFile), NEW_CONTENT);
     EXPECT_EQ(ReadBytes(m_sFolder + "/other-name.txt"), NEW_CONTENT);
+    EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
+}
+
+// Longer than a hidden file's name can carry whole, and alike in their first 200 bytes.
+const std::string LONG_NAME = std::string(200, 'x') + "-B.mtx";
+const std::string LONG_NAME_ALIKE = std::string(200, 'x') + "-A.mtx";
+
+class InterruptedInPlaceSaveOfLongNameTest : public CLargeSaveTest {
+protected:
+    void SetUp() override
+    {
+        m_sName = LONG_NAME;
+        Prepare(true, true);
+    }
+};
+
+// The copy that a killed save left stays through the save of another file whose name
+// begins alike, until the next save of its own file.
+TEST_F(InterruptedInPlaceSaveOfLongNameTest, SaveOfAnotherFileKeepsTheCopy)
+{
+    KillLargeSave();
+    if (HasFatalFailure()) return;
+    if (HiddenFiles(m_sFolder, COPY).empty()) GTEST_SKIP() << "killed after the end of the save";
+    ASSERT_TRUE(sys::WriteWholeFile(m_sFolder + "/" + LONG_NAME_ALIKE, NEW_CONTENT));
+    const std::vector<std::string> vCopies = HiddenFiles(m_sFolder, COPY);
+    ASSERT_EQ(vCopies.size(), 1u) << "the save of another file removed the copy";
+    EXPECT_EQ(ReadBytes(vCopies[0]), OLD_CONTENT);
+
+    ASSERT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
     EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
 }
 
