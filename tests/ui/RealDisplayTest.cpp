@@ -35,7 +35,9 @@ protected:
     void SetUp() override
     {
         if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        m_sFolder = std::string(TEST_OUTPUT_DIR) + "/run-RealDisplay";
+        // A folder per test: CTest runs the tests of this file side by side.
+        m_sFolder = std::string(TEST_OUTPUT_DIR) + "/run-RealDisplay-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
         ::nftw(m_sFolder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
         ::mkdir(m_sFolder.c_str(), 0700);
         // The program with its INI file in a folder of the test's own.
