@@ -77,7 +77,7 @@ public:
         m_pfnPiece.store(&fnPiece);
         m_nPieces.store(nPieces);
         m_nFinished.store(0);
-        m_bFailed.store(false);
+        m_nFailedPiece.store(NO_PIECE);
         m_pError = nullptr;
         m_ulTicket.store(m_ulCommand << COMMAND_SHIFT | static_cast<std::uint64_t>(lWorkers) << WORKERS_SHIFT);
         // Only the threads of this command are woken, and only those asleep.
@@ -114,6 +114,7 @@ private:
     static const int WORKERS_SHIFT = 32;
     static const std::uint64_t COMMAND_MASK = (std::uint64_t(1) << 24) - 1;
     static const std::uint64_t PIECE_MASK = (std::uint64_t(1) << 32) - 1;
+    static const std::size_t NO_PIECE = ~std::size_t(0);
 
     static std::uint64_t CommandOf(std::uint64_t ulTicket) { return ulTicket >> COMMAND_SHIFT; }
     static long WorkersOf(std::uint64_t ulTicket) { return static_cast<long>((ulTicket >> WORKERS_SHIFT) & 0xff); }
@@ -166,16 +167,17 @@ private:
             if (nPiece >= m_nPieces.load()) return;
             if (!m_ulTicket.compare_exchange_weak(ulTicket, ulTicket + 1)) continue;
             const std::size_t nPieces = m_nPieces.load();
-            if (!m_bFailed.load()) {
+            // Only pieces above the lowest that threw are skipped: a lower one, taken before
+            // that threw, may throw first on one thread.
+            if (nPiece < m_nFailedPiece.load()) {
                 try {
                     (*m_pfnPiece.load())(nPiece, lWorker);
                 } catch (...) {
                     std::lock_guard<std::mutex> oLock(m_oErrorMutex);
-                    if (!m_pError || nPiece < m_nErrorPiece) {
+                    if (nPiece < m_nFailedPiece.load()) {
                         m_pError = std::current_exception();
-                        m_nErrorPiece = nPiece;
+                        m_nFailedPiece.store(nPiece);
                     }
-                    m_bFailed.store(true);
                 }
             }
             if (m_nFinished.fetch_add(1) + 1 == nPieces) {
@@ -200,10 +202,11 @@ private:
     std::atomic<const std::function<void(std::size_t, long)>*> m_pfnPiece{nullptr};
     std::atomic<std::size_t> m_nPieces{0};
     std::atomic<std::size_t> m_nFinished{0};  // pieces run or skipped
-    std::atomic<bool> m_bFailed{false};       // a piece has thrown: the rest are skipped
+    // The lowest piece that threw (NO_PIECE while none has): the pieces above it are skipped.
+    // Lowered under m_oErrorMutex only, together with m_pError, its exception.
+    std::atomic<std::size_t> m_nFailedPiece{NO_PIECE};
     std::mutex m_oErrorMutex;
-    std::exception_ptr m_pError;  // of the lowest piece that threw
-    std::size_t m_nErrorPiece = 0;
+    std::exception_ptr m_pError;
 };
 
 // The cores this process may run on: a container or taskset can allow fewer than the

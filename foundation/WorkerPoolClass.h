@@ -19,11 +19,12 @@ public:
     static long WorkersFor(std::size_t nPieces);
 
     // Calls fnPiece(piece, worker) for every piece 0 .. nPieces - 1, each once, in no fixed
-    // order and on up to lWorkers threads (at most 255); worker (0 .. lWorkers - 1) names the thread, so
-    // that a piece may use scratch of its worker alone. Returns when every piece has run.
-    // When pieces throw, the pieces not yet started are skipped and the exception of the
-    // lowest piece that threw is rethrown here. Pieces that run pieces themselves, and a
-    // second command on another thread meanwhile, run them one after the other on their
-    // own thread (as worker 0).
+    // order and on up to lWorkers threads (at most 255); worker (0 .. lWorkers - 1) names the
+    // thread, so that a piece may use scratch of its worker alone. Returns when every piece
+    // has run. When pieces throw, the pieces above the lowest piece that threw are skipped,
+    // those below it still run, and its exception is rethrown here: the one that a run on
+    // one thread meets first. Pieces that run pieces themselves, and a second command on
+    // another thread meanwhile, run them one after the other on their own thread (as
+    // worker 0).
     static void Run(std::size_t nPieces, long lWorkers, const std::function<void(std::size_t, long)>& fnPiece);
 };
