@@ -107,9 +107,19 @@ public:
 
     // The most pieces and workers a ticket can name.
     static const std::size_t MOST_PIECES = (std::size_t(1) << 32) - 1;
-    static const long MOST_WORKERS = 255;
+    static const long MOST_WORKERS = CWorkerPool::MOST_WORKERS;
 
 private:
+    // The ticket: the command in bits 40-63, its workers in 32-39, the next piece in 0-31.
+    // The pieces and workers never wrap: Run gives no ticket more than MOST_PIECES pieces or
+    // MOST_WORKERS workers, and a piece is taken only while the count is below the pieces,
+    // so it never carries into the workers. The command count wraps after 2^24 commands, and
+    // then a number comes again. A thread that has worked on no command since the one of that
+    // number takes it for that one and sits this command out: the others, the caller among
+    // them, take its pieces. A thread late for the old command whose stale ticket equals the
+    // new one to the bit (command, workers and next piece) takes a piece of the new command,
+    // which is a piece it may take as a worker of it. So a wrap costs a thread at most and
+    // never runs a piece twice or a worker on two threads.
     static const int COMMAND_SHIFT = 40;
     static const int WORKERS_SHIFT = 32;
     static const std::uint64_t COMMAND_MASK = (std::uint64_t(1) << 24) - 1;
@@ -254,4 +264,32 @@ void CWorkerPool::Run(std::size_t nPieces, long lWorkers, const std::function<vo
         return;
     }
     Pool().RunAcquired(nPieces, lWorkers, fnPiece);
+}
+
+CWorkerPool::SPieces CWorkerPool::Split(std::size_t nItems, std::size_t nUnit, long lMostWorkers)
+{
+    // Pieces per worker: fewer leave a worker idle at the end while another finishes a long
+    // piece; more cost more handing out.
+    const std::size_t PIECES_PER_WORKER = 16;
+    SPieces oPieces;
+    oPieces.nItems = nItems;
+    oPieces.nUnit = std::max<std::size_t>(nUnit, 1);
+    oPieces.nUnits = nItems / oPieces.nUnit + (nItems % oPieces.nUnit != 0 ? 1 : 0);
+    const long lMost = std::max(std::min(GetNumberWorkers(), lMostWorkers), 1L);
+    oPieces.nPieces = std::min(oPieces.nUnits, PIECES_PER_WORKER * static_cast<std::size_t>(lMost));
+    oPieces.lWorkers = std::min(WorkersFor(oPieces.nPieces), lMost);
+    return oPieces;
+}
+
+std::size_t CWorkerPool::SPieces::First(std::size_t nPiece) const
+{
+    const std::size_t nExtra = nUnits % nPieces;
+    return (nUnits / nPieces * nPiece + std::min(nPiece, nExtra)) * nUnit;
+}
+
+std::size_t CWorkerPool::SPieces::End(std::size_t nPiece) const
+{
+    const std::size_t nExtra = nUnits % nPieces;
+    const std::size_t nEndUnit = nUnits / nPieces * (nPiece + 1) + std::min(nPiece + 1, nExtra);
+    return std::min(nEndUnit * nUnit, nItems);
 }

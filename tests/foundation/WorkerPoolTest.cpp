@@ -4,6 +4,7 @@
 // pieces that share out work again run it on their own thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -174,6 +175,45 @@ TEST(WorkerPool, ExceptionOfTheLowestPieceThatThrowsReachesTheCallerAndThePoolGo
         std::atomic<int> iRuns{0};
         CWorkerPool::Run(50, lWorkers, [&](std::size_t, long) { ++iRuns; });
         EXPECT_EQ(iRuns.load(), 50);
+    }
+}
+
+TEST(WorkerPool, SplitSharesOutEveryItemOnceInOrderInWholeUnits)
+{
+    struct SCase {
+        std::size_t nItems, nUnit;
+        long lMostWorkers, lWorkers;
+        std::size_t nPieces;
+        long lUsed;
+    };
+    const SCase aoCases[] = {
+        {0, 1, CWorkerPool::MOST_WORKERS, 7, 0, 1},     // nothing to do
+        {5, 1, CWorkerPool::MOST_WORKERS, 7, 5, 5},     // fewer items than workers
+        {1000, 1, CWorkerPool::MOST_WORKERS, 7, 112, 7}, // a few pieces per worker
+        {100, 8, CWorkerPool::MOST_WORKERS, 2, 13, 2},  // units of 8, the last one short
+        {1000, 8, 4, 7, 64, 4},                         // at most 4 workers
+        {3, 8, CWorkerPool::MOST_WORKERS, 7, 1, 1},     // one short unit
+        {1000, 1, CWorkerPool::MOST_WORKERS, 1, 16, 1}, // one worker
+    };
+    for (const SCase& oCase : aoCases) {
+        SCOPED_TRACE(std::to_string(oCase.nItems) + " items in units of " + std::to_string(oCase.nUnit) + " on " +
+                     std::to_string(oCase.lWorkers) + " workers");
+        const CWorkers oWorkers(oCase.lWorkers);
+        const CWorkerPool::SPieces oPieces = CWorkerPool::Split(oCase.nItems, oCase.nUnit, oCase.lMostWorkers);
+        EXPECT_EQ(oPieces.nPieces, oCase.nPieces);
+        EXPECT_EQ(oPieces.lWorkers, oCase.lUsed);
+        std::size_t nNext = 0, nShortest = oCase.nItems, nLongest = 0;
+        for (std::size_t nPiece = 0; nPiece < oPieces.nPieces; ++nPiece) {
+            EXPECT_EQ(oPieces.First(nPiece), nNext) << "piece " << nPiece;
+            EXPECT_EQ(oPieces.First(nPiece) % oCase.nUnit, 0u) << "piece " << nPiece;
+            EXPECT_GT(oPieces.End(nPiece), oPieces.First(nPiece)) << "piece " << nPiece;
+            nNext = oPieces.End(nPiece);
+            const std::size_t nUnits = (nNext - oPieces.First(nPiece) + oCase.nUnit - 1) / oCase.nUnit;
+            nShortest = std::min(nShortest, nUnits);
+            nLongest = std::max(nLongest, nUnits);
+        }
+        EXPECT_EQ(nNext, oCase.nItems);
+        EXPECT_LE(nLongest, nShortest + 1);
     }
 }
 
