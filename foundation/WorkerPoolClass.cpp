@@ -268,9 +268,10 @@ void CWorkerPool::Run(std::size_t nPieces, long lWorkers, const std::function<vo
 
 CWorkerPool::SPieces CWorkerPool::Split(std::size_t nItems, std::size_t nUnit, long lMostWorkers)
 {
-    // Pieces per worker: fewer leave a worker idle at the end while another finishes a long
-    // piece; more cost more handing out.
-    const std::size_t PIECES_PER_WORKER = 16;
+    // Pieces per worker: fewer leave workers idle at the end while one finishes a long piece
+    // (or waits for a core on a busy machine); handing out a piece costs far less than a
+    // unit of any command's work.
+    const std::size_t PIECES_PER_WORKER = 64;
     SPieces oPieces;
     oPieces.nItems = nItems;
     oPieces.nUnit = std::max<std::size_t>(nUnit, 1);

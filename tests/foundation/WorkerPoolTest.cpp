@@ -187,13 +187,13 @@ TEST(WorkerPool, SplitSharesOutEveryItemOnceInOrderInWholeUnits)
         long lUsed;
     };
     const SCase aoCases[] = {
-        {0, 1, CWorkerPool::MOST_WORKERS, 7, 0, 1},     // nothing to do
-        {5, 1, CWorkerPool::MOST_WORKERS, 7, 5, 5},     // fewer items than workers
-        {1000, 1, CWorkerPool::MOST_WORKERS, 7, 112, 7}, // a few pieces per worker
-        {100, 8, CWorkerPool::MOST_WORKERS, 2, 13, 2},  // units of 8, the last one short
-        {1000, 8, 4, 7, 64, 4},                         // at most 4 workers
-        {3, 8, CWorkerPool::MOST_WORKERS, 7, 1, 1},     // one short unit
-        {1000, 1, CWorkerPool::MOST_WORKERS, 1, 16, 1}, // one worker
+        {0, 1, CWorkerPool::MOST_WORKERS, 7, 0, 1},      // nothing to do
+        {5, 1, CWorkerPool::MOST_WORKERS, 7, 5, 5},      // fewer items than workers
+        {10000, 1, CWorkerPool::MOST_WORKERS, 7, 448, 7}, // a few pieces per worker
+        {100, 8, CWorkerPool::MOST_WORKERS, 2, 13, 2},   // units of 8, the last one short
+        {10000, 8, 4, 7, 256, 4},                        // at most 4 workers
+        {3, 8, CWorkerPool::MOST_WORKERS, 7, 1, 1},      // one short unit
+        {10000, 1, CWorkerPool::MOST_WORKERS, 1, 64, 1}, // one worker
     };
     for (const SCase& oCase : aoCases) {
         SCOPED_TRACE(std::to_string(oCase.nItems) + " items in units of " + std::to_string(oCase.nUnit) + " on " +

@@ -18,8 +18,8 @@
 
 namespace {
 
-// The content of a file that a started program writes, once it is there (it is renamed into
-// place whole); empty when it does not come.
+// The content of a file that a started program writes, once it is there; empty when it does
+// not come.
 std::string AwaitFile(const std::string& sPath)
 {
     for (int i = 0; i < 2000; ++i) {
@@ -42,9 +42,10 @@ TEST(SysProcess, ProgramStartsOnItsOwnWithTheDefaultFileSizeSignalAndItsArgument
     const std::string sOut = std::string(TEST_OUTPUT_DIR) + "/started-program.txt";
     std::remove(sOut.c_str());
     const std::string sWord = "two words; $(echo not run) *";
-    ASSERT_TRUE(sys::StartProgram(
-        "sh", {"-c", "{ grep SigIgn /proc/self/status; printf '%s\\n' \"$2\" \"$PPID\"; } > \"$1.part\" && mv \"$1.part\" \"$1\"",
-               "sh", sOut, sWord}));
+    // The file is renamed into place whole.
+    const std::string sScript =
+        "{ grep SigIgn /proc/self/status; printf '%s\\n' \"$2\" \"$PPID\"; } > \"$1.part\" && mv \"$1.part\" \"$1\"";
+    ASSERT_TRUE(sys::StartProgram("sh", {"-c", sScript, "sh", sOut, sWord}));
     std::signal(SIGXFSZ, pOldHandler);
     const std::string sContent = AwaitFile(sOut);
     std::remove(sOut.c_str());
