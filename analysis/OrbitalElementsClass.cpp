@@ -155,9 +155,9 @@ void SumSquaredResiduals(const double* pafV, double fK1, const double* pafTerm, 
 }
 
 // Measurements whose Kepler solutions are worth sharing out to the workers, and the
-// solutions of one piece of that work: whole rounds of the solver's lanes.
+// solutions that the pieces of that work take whole: a round of the solver's lanes.
 const std::size_t SHARED_SOLUTIONS = 32;
-const std::size_t SOLUTIONS_PER_PIECE = 8;
+const std::size_t SOLUTIONS_PER_UNIT = 8;
 // Pieces this short make a command wait for its slowest thread: a few threads share them.
 const long MOST_SOLVING_WORKERS = 4;
 
@@ -167,13 +167,12 @@ bool SolveAnomalies(const double* pafT, std::size_t n, double T0, double P, doub
 {
     if (n < SHARED_SOLUTIONS || CWorkerPool::GetNumberWorkers() < 2)
         return SolveKeplerEquations(pafT, n, T0, P, e, pafNu);
-    const std::size_t nPieces = (n + SOLUTIONS_PER_PIECE - 1) / SOLUTIONS_PER_PIECE;
-    std::vector<char> abSolved(nPieces, 0);
-    const long lWorkers = std::min(CWorkerPool::WorkersFor(nPieces), MOST_SOLVING_WORKERS);
-    CWorkerPool::Run(nPieces, lWorkers, [&](std::size_t nPiece, long) {
-        const std::size_t nFirst = nPiece * SOLUTIONS_PER_PIECE;
-        const std::size_t nCount = std::min(SOLUTIONS_PER_PIECE, n - nFirst);
-        abSolved[nPiece] = SolveKeplerEquations(pafT + nFirst, nCount, T0, P, e, pafNu + nFirst);
+    const CWorkerPool::SPieces oPieces = CWorkerPool::Split(n, SOLUTIONS_PER_UNIT, MOST_SOLVING_WORKERS);
+    std::vector<char> abSolved(oPieces.nPieces, 0);
+    CWorkerPool::Run(oPieces.nPieces, oPieces.lWorkers, [&](std::size_t nPiece, long) {
+        const std::size_t nFirst = oPieces.First(nPiece);
+        abSolved[nPiece] =
+            SolveKeplerEquations(pafT + nFirst, oPieces.End(nPiece) - nFirst, T0, P, e, pafNu + nFirst);
     });
     for (char bSolved : abSolved)
         if (!bSolved) return false;
@@ -338,7 +337,7 @@ double COrbitalElements::EvaluateCost()
 // wins, as twice the lowest cost so far does not.
 class COrbitalElements::CCostWorker : public COptimization::CGridWorker {
 public:
-    explicit CCostWorker(const COrbitalElements& oFit) : m_oFit(oFit) {}
+    explicit CCostWorker(const COrbitalElements& oFit) : CGridWorker(typeid(COrbitalElements)), m_oFit(oFit) {}
 
     double Cost(const double* pafValues) override
     {
@@ -349,12 +348,6 @@ public:
 private:
     COrbitalElements m_oFit;
 };
-
-std::unique_ptr<COptimization::CGridWorker> COrbitalElements::NewGridWorker() const
-{
-    if (typeid(*this) != typeid(COrbitalElements)) return nullptr;
-    return NewCostWorker();
-}
 
 std::unique_ptr<COptimization::CGridWorker> COrbitalElements::NewCostWorker() const
 {

@@ -80,11 +80,9 @@ protected:
     // the lowest cost of the current search, whose first evaluation has nothing to beat.
     double FailedTrialCost() const;
 
-    // NewCostWorker for the fit itself; none for a subclass, whose cost may be its own.
-    std::unique_ptr<CGridWorker> NewGridWorker() const override;
     // A copy of the fit for one thread of the grid search, with its own records and cache,
     // taking this class's cost.
-    std::unique_ptr<CGridWorker> NewCostWorker() const;
+    std::unique_ptr<CGridWorker> NewCostWorker() const override;
 
 private:
     class CCostWorker;

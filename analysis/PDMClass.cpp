@@ -16,8 +16,8 @@ const double PERIOD_STEP = 0.01;
 // Trials whose costs are taken before the best of them is chosen: a long range is scanned
 // in rounds, so that the costs of a round fit in memory.
 const std::size_t TRIALS_PER_ROUND = 1 << 16;
-// Trials of one piece of work: enough to outweigh handing out the piece.
-const std::size_t TRIALS_PER_PIECE = 8;
+// Trials that a piece of work takes at least: enough to outweigh handing out the piece.
+const std::size_t TRIALS_PER_UNIT = 8;
 }  // namespace
 
 CPDM::CPDM() : m_lNumberBins(0)
@@ -131,15 +131,15 @@ bool CPDM::ScanPeriods()
 
         // Their costs, independent of each other.
         afCosts.resize(afTrials.size());
-        const std::size_t nPieces = (afTrials.size() + TRIALS_PER_PIECE - 1) / TRIALS_PER_PIECE;
-        const long lWorkers = CWorkerPool::WorkersFor(nPieces);
-        if (apWorkers.size() < static_cast<std::size_t>(lWorkers)) apWorkers.resize(static_cast<std::size_t>(lWorkers));
-        CWorkerPool::Run(nPieces, lWorkers, [&](std::size_t nPiece, long lWorker) {
+        const CWorkerPool::SPieces oPieces = CWorkerPool::Split(afTrials.size(), TRIALS_PER_UNIT);
+        if (apWorkers.size() < static_cast<std::size_t>(oPieces.lWorkers))
+            apWorkers.resize(static_cast<std::size_t>(oPieces.lWorkers));
+        CWorkerPool::Run(oPieces.nPieces, oPieces.lWorkers, [&](std::size_t nPiece, long lWorker) {
             // Made on the thread that uses it, so that its scratch lies in that thread's memory.
             std::unique_ptr<CGridWorker>& pWorker = apWorkers[static_cast<std::size_t>(lWorker)];
             if (!pWorker) pWorker = NewGridWorker();
-            const std::size_t nEnd = std::min(afTrials.size(), (nPiece + 1) * TRIALS_PER_PIECE);
-            for (std::size_t k = nPiece * TRIALS_PER_PIECE; k < nEnd; ++k) afCosts[k] = pWorker->Cost(&afTrials[k]);
+            for (std::size_t k = oPieces.First(nPiece); k < oPieces.End(nPiece); ++k)
+                afCosts[k] = pWorker->Cost(&afTrials[k]);
         });
 
         // The best in the order of the trials: of equal costs the first (shortest) stays.
@@ -159,19 +159,13 @@ bool CPDM::ScanPeriods()
 // The cost of a trial period on one thread, with that thread's scratch.
 class CPDM::CCostWorker : public COptimization::CGridWorker {
 public:
-    explicit CCostWorker(const CPDM& oPDM) : m_oPDM(oPDM) {}
+    explicit CCostWorker(const CPDM& oPDM) : CGridWorker(typeid(CPDM)), m_oPDM(oPDM) {}
     double Cost(const double* pafValues) override { return m_oPDM.CostOfPeriod(pafValues[0], m_aoBinned); }
 
 private:
     const CPDM& m_oPDM;
     TBinned m_aoBinned;
 };
-
-std::unique_ptr<COptimization::CGridWorker> CPDM::NewGridWorker() const
-{
-    if (typeid(*this) != typeid(CPDM)) return nullptr;
-    return NewCostWorker();
-}
 
 std::unique_ptr<COptimization::CGridWorker> CPDM::NewCostWorker() const
 {

@@ -34,10 +34,8 @@ public:
     bool ScanPeriods();
 
 protected:
-    // NewCostWorker for the scan itself; none for a subclass, whose cost may be its own.
-    std::unique_ptr<CGridWorker> NewGridWorker() const override;
     // A cost of this class for one thread of the scan, with scratch of its own.
-    std::unique_ptr<CGridWorker> NewCostWorker() const;
+    std::unique_ptr<CGridWorker> NewCostWorker() const override;
 
 private:
     class CCostWorker;

@@ -136,14 +136,11 @@ void CSpectrum::FindSpectralLines(long lWidth, double fSensitivity)
     }
     std::vector<char> abFitted(static_cast<std::size_t>(lNumberExtrema), 0);
     const std::size_t nLines = static_cast<std::size_t>(lNumberExtrema);
-    const std::size_t nPerPiece = std::max<std::size_t>(1, nLines / (16 * CWorkerPool::GetNumberWorkers()));
-    const std::size_t nPieces = (nLines + nPerPiece - 1) / nPerPiece;
-    const long lWorkers = CWorkerPool::WorkersFor(nPieces);
-    std::vector<CMeasuredDataArray> aoWindows(static_cast<std::size_t>(lWorkers));
-    CWorkerPool::Run(nPieces, lWorkers, [&](std::size_t nPiece, long lWorker) {
+    const CWorkerPool::SPieces oPieces = CWorkerPool::Split(nLines);
+    std::vector<CMeasuredDataArray> aoWindows(static_cast<std::size_t>(oPieces.lWorkers));
+    CWorkerPool::Run(oPieces.nPieces, oPieces.lWorkers, [&](std::size_t nPiece, long lWorker) {
         CMeasuredDataArray& oWindow = aoWindows[static_cast<std::size_t>(lWorker)];
-        const std::size_t nEnd = std::min(nLines, (nPiece + 1) * nPerPiece);
-        for (std::size_t e = nPiece * nPerPiece; e < nEnd; e++) {
+        for (std::size_t e = oPieces.First(nPiece); e < oPieces.End(nPiece); e++) {
             const long c = alIndexExtrema[e];
             const long lFirst = std::max(c - lHalf, 0L);
             const long lLast = std::min(c + lHalf, lCount - 1);

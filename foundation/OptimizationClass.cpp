@@ -61,7 +61,14 @@ void COptimization::Optimize()
     m_bIsOptimized = true;
 }
 
-std::unique_ptr<COptimization::CGridWorker> COptimization::NewGridWorker() const { return nullptr; }
+std::unique_ptr<COptimization::CGridWorker> COptimization::NewCostWorker() const { return nullptr; }
+
+std::unique_ptr<COptimization::CGridWorker> COptimization::NewGridWorker() const
+{
+    std::unique_ptr<CGridWorker> pWorker = NewCostWorker();
+    if (pWorker && pWorker->CostClass() != typeid(*this)) return nullptr;
+    return pWorker;
+}
 
 bool COptimization::GridSearchOnWorkers()
 {
@@ -99,39 +106,32 @@ bool COptimization::GridSearchOnWorkers()
         }
     };
 
-    // The pieces are runs of whole rows of the last parameter, in the order of the scan, a
-    // few per worker so that the workers finish together.
+    // The pieces are runs of whole rows of the last parameter, in the order of the scan.
     const std::uint64_t ulRow = lLevels > 1 ? aulSize[lLevels - 1] : 1;
-    const std::uint64_t ulRows = ulPoints / ulRow;
-    const long lMostWorkers = CWorkerPool::GetNumberWorkers();
-    const std::uint64_t ulPieces = std::min<std::uint64_t>(ulRows, 16 * static_cast<std::uint64_t>(lMostWorkers));
-    const long lWorkers = CWorkerPool::WorkersFor(static_cast<std::size_t>(ulPieces));
+    const CWorkerPool::SPieces oPieces = CWorkerPool::Split(static_cast<std::size_t>(ulPoints / ulRow));
 
     struct SPieceBest {
         bool bFound = false;
         double fCost = std::numeric_limits<double>::infinity();
         std::uint64_t ulPoint = 0;  // position in the order of the scan
     };
-    std::vector<SPieceBest> aoBest(static_cast<std::size_t>(ulPieces));
+    std::vector<SPieceBest> aoBest(oPieces.nPieces);
     try {
         // Each worker is made on its own thread, so that its scratch lies in that thread's
         // memory and not in the same cache lines as another's.
         if (!NewGridWorker()) return false;
-        std::vector<std::unique_ptr<CGridWorker>> apWorkers(static_cast<std::size_t>(lWorkers));
-        CWorkerPool::Run(static_cast<std::size_t>(ulPieces), lWorkers, [&](std::size_t nPiece, long lWorker) {
+        std::vector<std::unique_ptr<CGridWorker>> apWorkers(static_cast<std::size_t>(oPieces.lWorkers));
+        CWorkerPool::Run(oPieces.nPieces, oPieces.lWorkers, [&](std::size_t nPiece, long lWorker) {
             std::unique_ptr<CGridWorker>& pWorker = apWorkers[static_cast<std::size_t>(lWorker)];
             if (!pWorker) pWorker = NewGridWorker();
-            // Rows nearly equal in number to each piece, the first pieces one more.
-            const std::uint64_t ulExtra = ulRows % ulPieces;
-            const std::uint64_t ulFirst = ulRows / ulPieces * nPiece + std::min<std::uint64_t>(nPiece, ulExtra);
-            const std::uint64_t ulCount = ulRows / ulPieces + (nPiece < ulExtra ? 1 : 0);
+            const std::uint64_t ulFirst = oPieces.First(nPiece);
             std::vector<std::uint64_t> aulIndex(static_cast<std::size_t>(lLevels));
             std::vector<double> afValues(static_cast<std::size_t>(lLevels));
             Decode(ulFirst * ulRow, aulIndex);
             for (long d = 0; d < lLevels; ++d) afValues[d] = ValueAt(d, aulIndex[d]);
             CGridWorker& oWorker = *pWorker;
             SPieceBest& oBest = aoBest[nPiece];
-            const std::uint64_t ulEnd = (ulFirst + ulCount) * ulRow;
+            const std::uint64_t ulEnd = oPieces.End(nPiece) * ulRow;
             for (std::uint64_t ulPoint = ulFirst * ulRow; ulPoint < ulEnd; ++ulPoint) {
                 const double fCost = oWorker.Cost(afValues.data());
                 // The first of the cheapest of the piece; +infinity never beats anything.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 // One bounded parameter of an optimisation.
@@ -35,7 +36,7 @@ public:
     CMeasuredDataArray& CopyDataArray(CMeasuredDataArray& oDestination) const;
 
     // The cost at the start point, then the grid search over all parameters; on every
-    // core when the subclass gives workers (NewGridWorker), with the result of the search
+    // core when the subclass gives workers (NewCostWorker), with the result of the search
     // on one.
     void Optimize();
     // One level of the grid search: parameter lDepth over its grid values, the deeper
@@ -52,20 +53,35 @@ protected:
     // Only the subclasses are destroyed, each through its own type.
     ~COptimization() = default;
 
-    // The cost as one thread of a grid search on several threads takes it, on its own parameter
+    // The cost as one thread of a search on several threads takes it, on its own parameter
     // values and scratch, while the other threads take theirs.
     class CGridWorker {
     public:
+        // oCostClass: the class whose CostFunction the worker takes.
+        explicit CGridWorker(const std::type_info& oCostClass) : m_oCostClass(oCostClass) {}
         virtual ~CGridWorker() = default;
         // CostFunction() of the optimisation as it stood when the worker was made, bit for
         // bit, with the parameters in use at pafValues (one value each).
         virtual double Cost(const double* pafValues) = 0;
+        const std::type_info& CostClass() const { return m_oCostClass; }
+
+    private:
+        const std::type_info& m_oCostClass;
     };
-    // A worker for one thread, made on the thread that uses it, several at once, so it must
-    // only read this object; none (the default) keeps the grid search on the calling thread.
-    // The grid search on workers takes each trial's cost with the lowest cost as it stood
-    // at the start: a cost that depends on the lowest cost found must never be strictly
-    // below it then (twice a non-negative cost is not).
+    // A worker with the cost of the class that gives it, for one thread, made on the thread
+    // that uses it, several at once, so it must only read this object; none (the default)
+    // keeps the searches on the calling thread. The grid search on workers takes each
+    // trial's cost with the lowest cost as it stood at the start: a cost that depends on the
+    // lowest cost found must never be strictly below it then (twice a non-negative cost is
+    // not).
+    virtual std::unique_ptr<CGridWorker> NewCostWorker() const;
+    // The worker that the searches take: NewCostWorker's where this object is of the very
+    // class whose cost it takes, none for a subclass of that class. A worker computes that
+    // class's cost on a copy or a view of it, not through CostFunction, so a subclass with a
+    // cost function of its own cannot be copied as its base's worker: the searches would take
+    // the base's cost on the workers. Such a subclass stays on the calling thread, where its
+    // own CostFunction is called; one that keeps its base's cost may give the base's workers
+    // by overriding this.
     virtual std::unique_ptr<CGridWorker> NewGridWorker() const;
 
     long m_lNumberParameters;           // parameters in use, the first ones of m_paoParameters

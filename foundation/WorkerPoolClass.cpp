@@ -77,7 +77,7 @@ public:
         m_pfnPiece.store(&fnPiece);
         m_nPieces.store(nPieces);
         m_nFinished.store(0);
-        m_bFailed.store(false);
+        m_nFailedPiece.store(NO_PIECE);
         m_pError = nullptr;
         m_ulTicket.store(m_ulCommand << COMMAND_SHIFT | static_cast<std::uint64_t>(lWorkers) << WORKERS_SHIFT);
         // Only the threads of this command are woken, and only those asleep.
@@ -107,13 +107,24 @@ public:
 
     // The most pieces and workers a ticket can name.
     static const std::size_t MOST_PIECES = (std::size_t(1) << 32) - 1;
-    static const long MOST_WORKERS = 255;
+    static const long MOST_WORKERS = CWorkerPool::MOST_WORKERS;
 
 private:
+    // The ticket: the command in bits 40-63, its workers in 32-39, the next piece in 0-31.
+    // The pieces and workers never wrap: Run gives no ticket more than MOST_PIECES pieces or
+    // MOST_WORKERS workers, and a piece is taken only while the count is below the pieces,
+    // so it never carries into the workers. The command count wraps after 2^24 commands, and
+    // then a number comes again. A thread that has worked on no command since the one of that
+    // number takes it for that one and sits this command out: the others, the caller among
+    // them, take its pieces. A thread late for the old command whose stale ticket equals the
+    // new one to the bit (command, workers and next piece) takes a piece of the new command,
+    // which is a piece it may take as a worker of it. So a wrap costs a thread at most and
+    // never runs a piece twice or a worker on two threads.
     static const int COMMAND_SHIFT = 40;
     static const int WORKERS_SHIFT = 32;
     static const std::uint64_t COMMAND_MASK = (std::uint64_t(1) << 24) - 1;
     static const std::uint64_t PIECE_MASK = (std::uint64_t(1) << 32) - 1;
+    static const std::size_t NO_PIECE = ~std::size_t(0);
 
     static std::uint64_t CommandOf(std::uint64_t ulTicket) { return ulTicket >> COMMAND_SHIFT; }
     static long WorkersOf(std::uint64_t ulTicket) { return static_cast<long>((ulTicket >> WORKERS_SHIFT) & 0xff); }
@@ -166,16 +177,17 @@ private:
             if (nPiece >= m_nPieces.load()) return;
             if (!m_ulTicket.compare_exchange_weak(ulTicket, ulTicket + 1)) continue;
             const std::size_t nPieces = m_nPieces.load();
-            if (!m_bFailed.load()) {
+            // Only pieces above the lowest that threw are skipped: a lower one, taken before
+            // that threw, may throw first on one thread.
+            if (nPiece < m_nFailedPiece.load()) {
                 try {
                     (*m_pfnPiece.load())(nPiece, lWorker);
                 } catch (...) {
                     std::lock_guard<std::mutex> oLock(m_oErrorMutex);
-                    if (!m_pError || nPiece < m_nErrorPiece) {
+                    if (nPiece < m_nFailedPiece.load()) {
                         m_pError = std::current_exception();
-                        m_nErrorPiece = nPiece;
+                        m_nFailedPiece.store(nPiece);
                     }
-                    m_bFailed.store(true);
                 }
             }
             if (m_nFinished.fetch_add(1) + 1 == nPieces) {
@@ -200,10 +212,11 @@ private:
     std::atomic<const std::function<void(std::size_t, long)>*> m_pfnPiece{nullptr};
     std::atomic<std::size_t> m_nPieces{0};
     std::atomic<std::size_t> m_nFinished{0};  // pieces run or skipped
-    std::atomic<bool> m_bFailed{false};       // a piece has thrown: the rest are skipped
+    // The lowest piece that threw (NO_PIECE while none has): the pieces above it are skipped.
+    // Lowered under m_oErrorMutex only, together with m_pError, its exception.
+    std::atomic<std::size_t> m_nFailedPiece{NO_PIECE};
     std::mutex m_oErrorMutex;
-    std::exception_ptr m_pError;  // of the lowest piece that threw
-    std::size_t m_nErrorPiece = 0;
+    std::exception_ptr m_pError;
 };
 
 // The cores this process may run on: a container or taskset can allow fewer than the
@@ -251,4 +264,33 @@ void CWorkerPool::Run(std::size_t nPieces, long lWorkers, const std::function<vo
         return;
     }
     Pool().RunAcquired(nPieces, lWorkers, fnPiece);
+}
+
+CWorkerPool::SPieces CWorkerPool::Split(std::size_t nItems, std::size_t nUnit, long lMostWorkers)
+{
+    // Pieces per worker: fewer leave workers idle at the end while one finishes a long piece
+    // (or waits for a core on a busy machine); handing out a piece costs far less than a
+    // unit of any command's work.
+    const std::size_t PIECES_PER_WORKER = 64;
+    SPieces oPieces;
+    oPieces.nItems = nItems;
+    oPieces.nUnit = std::max<std::size_t>(nUnit, 1);
+    oPieces.nUnits = nItems / oPieces.nUnit + (nItems % oPieces.nUnit != 0 ? 1 : 0);
+    const long lMost = std::max(std::min(GetNumberWorkers(), lMostWorkers), 1L);
+    oPieces.nPieces = std::min(oPieces.nUnits, PIECES_PER_WORKER * static_cast<std::size_t>(lMost));
+    oPieces.lWorkers = std::min(WorkersFor(oPieces.nPieces), lMost);
+    return oPieces;
+}
+
+std::size_t CWorkerPool::SPieces::First(std::size_t nPiece) const
+{
+    const std::size_t nExtra = nUnits % nPieces;
+    return (nUnits / nPieces * nPiece + std::min(nPiece, nExtra)) * nUnit;
+}
+
+std::size_t CWorkerPool::SPieces::End(std::size_t nPiece) const
+{
+    const std::size_t nExtra = nUnits % nPieces;
+    const std::size_t nEndUnit = nUnits / nPieces * (nPiece + 1) + std::min(nPiece + 1, nExtra);
+    return std::min(nEndUnit * nUnit, nItems);
 }

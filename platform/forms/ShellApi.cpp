@@ -1,12 +1,13 @@
 #include "ShellApi.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "FormsInternal.h"
+#include "platform/system/SysProcess.h"
 
 namespace {
 constexpr int SE_ERR_FNF = 2;
@@ -38,6 +39,10 @@ int ShellExecute(TWinControl*, const AnsiString& sOperation, const AnsiString& s
         std::fprintf(stderr, "No desktop to open \"%s\"\n", sFullPath.c_str());
         return SE_DONE;
     }
-    // A file URL: the name is never read as a command or a web address.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(oFile.absoluteFilePath())) ? SE_DONE : SE_ERR_NOASSOC;
+    // The desktop's opener, as the first choice of Qt's own: started here rather than through
+    // Qt, whose started programs would keep this program's ignored SIGXFSZ. The absolute path
+    // is its one argument, never read as a command, an option or a web address.
+    if (sys::StartProgram("xdg-open", {sFullPath})) return SE_DONE;
+    std::fprintf(stderr, "No program to open \"%s\": %s\n", sFullPath.c_str(), std::strerror(errno));
+    return SE_ERR_NOASSOC;
 }

@@ -2,26 +2,66 @@
 // days, the refusal of unfoldable input, and a synthetic binary's period found.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "SyntheticOrbit.h"
 #include "analysis/PDMClass.h"
+#include "tests/WorkerCounts.h"
 
 namespace {
 
-// Records every trial period the scan evaluates.
+// More trials than any scan of these tests takes: a scan that went on without end throws
+// instead of hanging the test.
+const std::size_t MOST_TRIALS = 200000;
+
+// Records every trial period the scan evaluates, on the calling thread.
 class CRecordingPDM : public CPDM {
 public:
     double CostFunction() override
     {
         double P;
         GetCurrentPeriod(P);
+        if (m_afTrials.size() >= MOST_TRIALS) throw std::runtime_error("the scan does not end");
         m_afTrials.push_back(P);
         return CPDM::CostFunction();
     }
     double MinimumCost() const { return m_fMinimumCost; }
     std::vector<double> m_afTrials;
+};
+
+// Counts the trial periods that the scan on the workers evaluates.
+class CCountingPDM : public CPDM {
+public:
+    mutable std::atomic<std::size_t> m_nTrials{0};
+
+protected:
+    std::unique_ptr<CGridWorker> NewGridWorker() const override
+    {
+        return std::unique_ptr<CGridWorker>(new CCountingWorker(*this, NewCostWorker()));
+    }
+
+private:
+    class CCountingWorker : public CGridWorker {
+    public:
+        CCountingWorker(const CCountingPDM& oPDM, std::unique_ptr<CGridWorker> pCost)
+            : CGridWorker(typeid(CPDM)), m_oPDM(oPDM), m_pCost(std::move(pCost))
+        {
+        }
+        double Cost(const double* pafValues) override
+        {
+            if (++m_oPDM.m_nTrials > MOST_TRIALS) throw std::runtime_error("the scan does not end");
+            return m_pCost->Cost(pafValues);
+        }
+
+    private:
+        const CCountingPDM& m_oPDM;
+        std::unique_ptr<CGridWorker> m_pCost;
+    };
 };
 
 CMeasuredDataArray Data(const std::vector<double>& afT, const std::vector<double>& afV)
@@ -137,11 +177,55 @@ TEST(PDM, UnfoldableInputIsRefused)
     EXPECT_FALSE(oPDM.ScanPeriods());
     ConfigureScan(oPDM, oData, 2, 0.0, 0.0);
     EXPECT_FALSE(oPDM.ScanPeriods());
-    // A period so large that the step no longer moves it ends the scan.
-    ConfigureScan(oPDM, oData, 2, 1e17, 2e17);
-    EXPECT_TRUE(oPDM.ScanPeriods());
-    oPDM.GetPeriod(fPeriod);
-    EXPECT_EQ(fPeriod, 1e17);
+}
+
+TEST(PDM, ScanEndsAtTheTrialThatTheStepNoLongerMoves)
+{
+    // Beyond 2^47 days a step of 0.01 is below half the spacing of doubles and leaves the
+    // trial where it is: the scan ends there, on one thread and on the workers alike.
+    const double fStuck = 140737488355328.0;  // 2^47, where the spacing grows to 1/32
+    const struct {
+        const char* pcName;
+        double fFrom, fTo;
+        std::size_t nTrials;
+        double fLast;
+    } aoCases[] = {
+        // Ten steps of one spacing (1/64 below 2^47), then stuck.
+        {"moves, then stops moving", fStuck - 10.0 / 64.0, 2.0 * fStuck, 11, fStuck},
+        {"never moves", 1e17, 2e17, 1, 1e17},
+        {"never moves, the range as wide as it gets", 1e15, 1e300, 1, 1e15},
+    };
+    const CMeasuredDataArray oData = Data({0.0, 1.0, 2.5, 3.7, 9.1, 12.0}, {1.0, 2.0, 3.0, 4.0, -1.0, 0.5});
+    for (const auto& oCase : aoCases) {
+        SCOPED_TRACE(oCase.pcName);
+        CRecordingPDM oOneByOne;
+        ConfigureScan(oOneByOne, oData, 3, oCase.fFrom, oCase.fTo);
+        bool bFound = false;
+        ASSERT_NO_THROW(bFound = oOneByOne.ScanPeriods());
+        EXPECT_TRUE(bFound);
+        // The start cost, then each trial.
+        ASSERT_EQ(oOneByOne.m_afTrials.size(), oCase.nTrials + 1);
+        EXPECT_EQ(oOneByOne.m_afTrials.back(), oCase.fLast);
+        double fWant, fCurrent;
+        oOneByOne.GetPeriod(fWant);
+        oOneByOne.GetCurrentPeriod(fCurrent);
+        EXPECT_TRUE(fWant >= oCase.fFrom && fWant <= oCase.fLast) << fWant;
+        EXPECT_EQ(fCurrent, oCase.fLast);
+        for (long lWorkers : WORKER_COUNTS) {
+            SCOPED_TRACE(std::to_string(lWorkers) + " workers");
+            const CWorkers oWorkers(lWorkers);
+            CCountingPDM oShared;
+            ConfigureScan(oShared, oData, 3, oCase.fFrom, oCase.fTo);
+            ASSERT_NO_THROW(bFound = oShared.ScanPeriods());
+            EXPECT_TRUE(bFound);
+            EXPECT_EQ(oShared.m_nTrials.load(), oCase.nTrials);
+            double fGot;
+            oShared.GetPeriod(fGot);
+            EXPECT_EQ(fGot, fWant);
+            oShared.GetCurrentPeriod(fCurrent);
+            EXPECT_EQ(fCurrent, oCase.fLast);
+        }
+    }
 }
 
 TEST(PDMDeathTest, PeriodNeedsDataAndOneParameter)

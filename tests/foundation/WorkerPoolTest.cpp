@@ -4,7 +4,9 @@
 // pieces that share out work again run it on their own thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -44,6 +46,33 @@ void RunUnderAMemoryLimit()
     }
     std::_Exit(iRuns.load());
 }
+
+// Threads of the test that wake, work a moment and sleep, over and over: the pool's threads
+// are then interrupted at any point of their work, as on a busy machine.
+class CInterruptions {
+public:
+    CInterruptions()
+    {
+        for (int i = 0; i < 8; ++i)
+            m_aoThreads.emplace_back([this] {
+                while (!m_bStop.load()) {
+                    const auto oEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+                    while (std::chrono::steady_clock::now() < oEnd) {
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(30));
+                }
+            });
+    }
+    ~CInterruptions()
+    {
+        m_bStop.store(true);
+        for (std::thread& oThread : m_aoThreads) oThread.join();
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::vector<std::thread> m_aoThreads;
+};
 
 }  // namespace
 
@@ -105,22 +134,86 @@ TEST(WorkerPool, RunsEveryPieceOnceWithEachWorkerOnOneThreadAtATime)
     }
 }
 
-TEST(WorkerPool, ExceptionOfAPieceReachesTheCallerAndThePoolGoesOn)
+TEST(WorkerPool, ExceptionOfTheLowestPieceThatThrowsReachesTheCallerAndThePoolGoesOn)
 {
+    // The exception that one thread meets first. Where every piece from some on throws, a
+    // worker that took a lower piece just before a higher one threw must still run it: a race
+    // of a few commands in 10,000 while other threads interrupt the pool's, so those commands
+    // run many times.
+    struct SCase {
+        const char* pcName;
+        std::size_t nPieces;
+        std::size_t nFirstThrowing, nLastThrowing;
+        int iRepeats;
+    };
+    const SCase aoCases[] = {
+        {"one piece throws", 200, 37, 37, 1},
+        {"every piece from one on throws", 200, 150, 199, 1},
+        {"every piece from the second on throws, again and again", 8, 1, 7, 20000},
+    };
     for (long lWorkers : WORKER_COUNTS) {
         SCOPED_TRACE(std::to_string(lWorkers) + " workers");
         const CWorkers oWorkers(lWorkers);
-        try {
-            CWorkerPool::Run(200, lWorkers, [](std::size_t nPiece, long) {
-                if (nPiece == 37) throw std::runtime_error("piece 37");
-            });
-            ADD_FAILURE() << "no exception";
-        } catch (const std::runtime_error& oError) {
-            EXPECT_STREQ(oError.what(), "piece 37");
+        const CInterruptions oInterruptions;
+        for (const SCase& oCase : aoCases) {
+            SCOPED_TRACE(oCase.pcName);
+            int iOtherPiece = 0, iNoException = 0;
+            for (int i = 0; i < oCase.iRepeats; ++i) {
+                try {
+                    CWorkerPool::Run(oCase.nPieces, lWorkers, [&](std::size_t nPiece, long) {
+                        if (nPiece >= oCase.nFirstThrowing && nPiece <= oCase.nLastThrowing)
+                            throw std::runtime_error("piece " + std::to_string(nPiece));
+                    });
+                    ++iNoException;
+                } catch (const std::runtime_error& oError) {
+                    if (oError.what() != "piece " + std::to_string(oCase.nFirstThrowing)) ++iOtherPiece;
+                }
+            }
+            EXPECT_EQ(iNoException, 0);
+            EXPECT_EQ(iOtherPiece, 0) << "commands of " << oCase.iRepeats;
         }
         std::atomic<int> iRuns{0};
         CWorkerPool::Run(50, lWorkers, [&](std::size_t, long) { ++iRuns; });
         EXPECT_EQ(iRuns.load(), 50);
+    }
+}
+
+TEST(WorkerPool, SplitSharesOutEveryItemOnceInOrderInWholeUnits)
+{
+    struct SCase {
+        std::size_t nItems, nUnit;
+        long lMostWorkers, lWorkers;
+        std::size_t nPieces;
+        long lUsed;
+    };
+    const SCase aoCases[] = {
+        {0, 1, CWorkerPool::MOST_WORKERS, 7, 0, 1},      // nothing to do
+        {5, 1, CWorkerPool::MOST_WORKERS, 7, 5, 5},      // fewer items than workers
+        {10000, 1, CWorkerPool::MOST_WORKERS, 7, 448, 7}, // a few pieces per worker
+        {100, 8, CWorkerPool::MOST_WORKERS, 2, 13, 2},   // units of 8, the last one short
+        {10000, 8, 4, 7, 256, 4},                        // at most 4 workers
+        {3, 8, CWorkerPool::MOST_WORKERS, 7, 1, 1},      // one short unit
+        {10000, 1, CWorkerPool::MOST_WORKERS, 1, 64, 1}, // one worker
+    };
+    for (const SCase& oCase : aoCases) {
+        SCOPED_TRACE(std::to_string(oCase.nItems) + " items in units of " + std::to_string(oCase.nUnit) + " on " +
+                     std::to_string(oCase.lWorkers) + " workers");
+        const CWorkers oWorkers(oCase.lWorkers);
+        const CWorkerPool::SPieces oPieces = CWorkerPool::Split(oCase.nItems, oCase.nUnit, oCase.lMostWorkers);
+        EXPECT_EQ(oPieces.nPieces, oCase.nPieces);
+        EXPECT_EQ(oPieces.lWorkers, oCase.lUsed);
+        std::size_t nNext = 0, nShortest = oCase.nItems, nLongest = 0;
+        for (std::size_t nPiece = 0; nPiece < oPieces.nPieces; ++nPiece) {
+            EXPECT_EQ(oPieces.First(nPiece), nNext) << "piece " << nPiece;
+            EXPECT_EQ(oPieces.First(nPiece) % oCase.nUnit, 0u) << "piece " << nPiece;
+            EXPECT_GT(oPieces.End(nPiece), oPieces.First(nPiece)) << "piece " << nPiece;
+            nNext = oPieces.End(nPiece);
+            const std::size_t nUnits = (nNext - oPieces.First(nPiece) + oCase.nUnit - 1) / oCase.nUnit;
+            nShortest = std::min(nShortest, nUnits);
+            nLongest = std::max(nLongest, nUnits);
+        }
+        EXPECT_EQ(nNext, oCase.nItems);
+        EXPECT_LE(nLongest, nShortest + 1);
     }
 }
 
