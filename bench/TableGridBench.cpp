@@ -94,7 +94,9 @@ bool ShowsRows(long lRows)
     return frmMain->stgMatrix->RowCount() == static_cast<int>(lRows) + 2;
 }
 
-void BM_OpenProject(benchmark::State& state)
+// Runs fnMeasure(lRows) with the window ready to open the project of the benchmark's rows.
+template <class TMeasure>
+void WithTableWindow(benchmark::State& state, TMeasure fnMeasure)
 {
     const long lRows = state.range(0);
     const std::string& sProject = ProjectFile(lRows);
@@ -107,44 +109,42 @@ void BM_OpenProject(benchmark::State& state)
         state.SkipWithError("no folder");
         return;
     }
-    Application->ProcessMessages();
-    for (auto _ : state) {
-        user::Choose(frmMain->mniLoadMatrix);
-        frmMain->Repaint();
-        Application->ProcessMessages();
-    }
-    if (!ShowsRows(lRows)) state.SkipWithError("the project did not open");
+    if (!fnMeasure(lRows)) return;
     state.SetComplexityN(lRows);
     state.counters["rows"] = static_cast<double>(lRows);
+}
+
+void BM_OpenProject(benchmark::State& state)
+{
+    WithTableWindow(state, [&](long lRows) {
+        Application->ProcessMessages();
+        for (auto _ : state) {
+            user::Choose(frmMain->mniLoadMatrix);
+            frmMain->Repaint();
+            Application->ProcessMessages();
+        }
+        if (!ShowsRows(lRows)) state.SkipWithError("the project did not open");
+        return true;
+    });
 }
 BENCHMARK(BM_OpenProject)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_RefreshGrid(benchmark::State& state)
 {
-    const long lRows = state.range(0);
-    const std::string& sProject = ProjectFile(lRows);
-    if (sProject.empty()) {
-        state.SkipWithError("the project was not written");
-        return;
-    }
-    const CTableWindow oWindow(sProject);
-    if (!oWindow.IsOpen()) {
-        state.SkipWithError("no folder");
-        return;
-    }
-    user::Choose(frmMain->mniLoadMatrix);
-    Application->ProcessMessages();
-    if (!ShowsRows(lRows)) {
-        state.SkipWithError("the project did not open");
-        return;
-    }
-    for (auto _ : state) {
-        TfrmMainProbe::UpdateMatrixGrid(frmMain);
-        frmMain->Repaint();
+    WithTableWindow(state, [&](long lRows) {
+        user::Choose(frmMain->mniLoadMatrix);
         Application->ProcessMessages();
-    }
-    state.SetComplexityN(lRows);
-    state.counters["rows"] = static_cast<double>(lRows);
+        if (!ShowsRows(lRows)) {
+            state.SkipWithError("the project did not open");
+            return false;
+        }
+        for (auto _ : state) {
+            TfrmMainProbe::UpdateMatrixGrid(frmMain);
+            frmMain->Repaint();
+            Application->ProcessMessages();
+        }
+        return true;
+    });
 }
 BENCHMARK(BM_RefreshGrid)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 

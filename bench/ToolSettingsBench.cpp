@@ -58,8 +58,9 @@ private:
     std::string m_sFolder, m_sFile, m_sContent;
 };
 
-// The reads of the window's FormShow, in its order.
-void BM_ToolSettingsLoad(benchmark::State& oState) {
+// Times fnUse on a store of the benchmark's number of values, put in place anew for each round.
+template <class TUse>
+void OnFreshStore(benchmark::State& oState, TUse fnUse) {
     const CScratchStore oStore(static_cast<int>(oState.range(0)));
     if (!oStore.Ready()) {
         oState.SkipWithError("no scratch folder");
@@ -69,6 +70,13 @@ void BM_ToolSettingsLoad(benchmark::State& oState) {
         oState.PauseTiming();
         oStore.WriteAnew();
         oState.ResumeTiming();
+        fnUse();
+    }
+}
+
+// The reads of the window's FormShow, in its order.
+void BM_ToolSettingsLoad(benchmark::State& oState) {
+    OnFreshStore(oState, [] {
         double fSum = CRegistrySettings::ReadIntegerSetting("Settings", "DefTimeZone", 1);
         fSum += CRegistrySettings::ReadIntegerSetting("Settings", "OtherTimeZone", 0);
         fSum += CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LongDeg", 9.0);
@@ -77,21 +85,13 @@ void BM_ToolSettingsLoad(benchmark::State& oState) {
         fSum += CRegistrySettings::ReadFloatSetting("GeographicCoordinates", "LatMin", 0);
         fSum += CRegistrySettings::ReadBoolSetting("Settings", "UseJulianDate", false);
         benchmark::DoNotOptimize(fSum);
-    }
+    });
 }
 BENCHMARK(BM_ToolSettingsLoad)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The writes of the window's FormClose, in its order.
 void BM_ToolSettingsSave(benchmark::State& oState) {
-    const CScratchStore oStore(static_cast<int>(oState.range(0)));
-    if (!oStore.Ready()) {
-        oState.SkipWithError("no scratch folder");
-        return;
-    }
-    for (auto _ : oState) {
-        oState.PauseTiming();
-        oStore.WriteAnew();
-        oState.ResumeTiming();
+    OnFreshStore(oState, [] {
         CRegistrySettings::WriteIntegerSetting("Settings", "DefTimeZone", 1);
         CRegistrySettings::WriteIntegerSetting("Settings", "OtherTimeZone", 1);
         CRegistrySettings::WriteBoolSetting("Settings", "UseJulianDate", false);
@@ -99,7 +99,7 @@ void BM_ToolSettingsSave(benchmark::State& oState) {
         CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LongMin", 47.0);
         CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LatDeg", 49.5);
         CRegistrySettings::WriteFloatSetting("GeographicCoordinates", "LatMin", 54.0);
-    }
+    });
 }
 BENCHMARK(BM_ToolSettingsSave)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
