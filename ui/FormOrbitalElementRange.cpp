@@ -307,9 +307,14 @@ void TfrmOrbitalElementRange::btnOKClick(TObject*)
     if (m_pOrbitalElements == nullptr) return;
     m_oLowerLimitsBackup = m_oLowerLimits;
     m_oUpperLimitsBackup = m_oUpperLimits;
+    // An OK that finds no orbit leaves the fit as it was: reading the grid and the search
+    // change its parameters, and a fit found before stays in force, so the residuals and
+    // the curve must go on being computed from its elements (not, say, from a period of 0).
+    const COrbitalElements oFitBefore = *m_pOrbitalElements;
     try {
         ReadGrid();
     } catch (const Exception&) {
+        *m_pOrbitalElements = oFitBefore;
         Application->MessageBox("Invalid data for orbital element intervals\n\r(string not a number/out of range)",
                                 "Invalid data", MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -317,9 +322,14 @@ void TfrmOrbitalElementRange::btnOKClick(TObject*)
     {
         CHourGlass oHourGlass;
         WriteSettings();
-        m_pOrbitalElements->SetNumberParameters(NUMBER_ORBITALS_ELEMENTS_ONE_COMPONENT);
-        m_pOrbitalElements->Optimize();
-        m_pOrbitalElements->Refine();
+        try {
+            m_pOrbitalElements->SetNumberParameters(NUMBER_ORBITALS_ELEMENTS_ONE_COMPONENT);
+            m_pOrbitalElements->Optimize();
+            m_pOrbitalElements->Refine();
+        } catch (...) {
+            *m_pOrbitalElements = oFitBefore;
+            throw;
+        }
     }
     if (frmMain != nullptr) {
         frmMain->ShowOrbitalElements();

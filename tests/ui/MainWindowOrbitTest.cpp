@@ -612,3 +612,65 @@ TEST_F(MainWindowOrbitTest, AStoredPeriodRangeTooWideToScanIsRefusedUntilCorrect
     EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMin", 0.0), 5.0);
     EXPECT_EQ(Ini().ReadFloat("PeriodRange", "PeriodMax", 0.0), 15.0);
 }
+
+// An OK of the range dialog that finds no orbit (a period of 0 typed as the lower limit: the
+// fit ends at its first trial; or a cell refused besides it) leaves the last fit as it was,
+// so that the residuals and the curve still come from the elements shown. A fit left found
+// with a period of 0 would end every later refresh of the window in a division by zero,
+// and the command that refreshes with it.
+TEST_F(MainWindowOrbitTest, AnOKThatFindsNoOrbitKeepsTheLastFit)
+{
+    struct SCase {
+        const char* pcName;
+        const char* pcA1SinILower;
+        bool bRefused;  // the reading is refused with a message; else the fit itself fails
+    };
+    const SCase aCases[] = {
+        {"the fit ends at a period of 0", "1e6", false},
+        {"the reading is refused", "99", true},
+    };
+    TfrmMain* f = frmMain;
+    const SCase* pFailing = nullptr;  // the OK to play; none: the fit around the orbit
+    bool bOpenAfterOK = false;
+    Application->SetModalPlayer([&](TForm* pForm) {
+        m_vsModal.push_back(pForm->Caption());
+        if (pForm == frmImportConfig) user::Click(frmImportConfig->btnOK);
+        if (pForm != frmOrbitalElementRange) return;
+        TypeSearchAroundTheOrbit();
+        if (pFailing == nullptr) {
+            user::Click(frmOrbitalElementRange->btnOK);
+            return;
+        }
+        TypeRangeRow(frmOrbitalElementRange->stgRange, 1, "0", "11", "4");
+        user::TypeInCell(frmOrbitalElementRange->stgRange, 1, 5, pFailing->pcA1SinILower);
+        m_vMessages.clear();
+        user::Click(frmOrbitalElementRange->btnOK);
+        bOpenAfterOK = frmOrbitalElementRange->Visible();
+        user::Click(frmOrbitalElementRange->btnCancel);
+    });
+    for (const SCase& oCase : aCases) {
+        SCOPED_TRACE(oCase.pcName);
+        Import(WriteVelocities("rv.txt", 12, 3.5, TrueOrbit()));
+        pFailing = nullptr;
+        FitTheOrbit();
+        const SOrbitalElements oShown = f->ElementValues();
+        const AnsiString sResidual = f->stgResiduals->Cells(3, 1);
+        ASSERT_NE(sResidual, "");
+
+        pFailing = &oCase;
+        bOpenAfterOK = false;
+        user::Choose(f->mniCalculateElements);
+        EXPECT_TRUE(bOpenAfterOK);
+        EXPECT_EQ(m_vMessages.size(), oCase.bRefused ? 1u : 0u);
+
+        ASSERT_TRUE(f->OrbitalElements().IsOptimized()) << "the last fit stays in force";
+        SOrbitalElements oBest;
+        ASSERT_NO_THROW(f->OrbitalElements().GetOrbitalElements(oBest));
+        EXPECT_EQ(oBest.fP, oShown.fP);
+        EXPECT_EQ(oBest.fT0, oShown.fT0);
+        EXPECT_EQ(oBest.fA1SinI, oShown.fA1SinI);
+        EXPECT_EQ(oBest.fRMS, oShown.fRMS);
+        ASSERT_NO_THROW(TfrmMainProbe::UpdateControlStates(f));
+        EXPECT_EQ(f->stgResiduals->Cells(3, 1), sResidual) << "the residuals of the elements shown";
+    }
+}
