@@ -117,9 +117,10 @@ private:
     // then a number comes again. A thread that has worked on no command since the one of that
     // number takes it for that one and sits this command out: the others, the caller among
     // them, take its pieces. A thread late for the old command whose stale ticket equals the
-    // new one to the bit (command, workers and next piece) takes a piece of the new command,
-    // which is a piece it may take as a worker of it. So a wrap costs a thread at most and
-    // never runs a piece twice or a worker on two threads.
+    // new one to the bit (command, workers and next piece) takes the next piece of the new
+    // command, which it may take as a worker of it, or, where every piece is handed out,
+    // nothing (Work checks after taking). So a wrap costs a thread at most and never runs a
+    // piece twice, a piece beyond the command's, or a worker on two threads.
     static const int COMMAND_SHIFT = 40;
     static const int WORKERS_SHIFT = 32;
     static const std::uint64_t COMMAND_MASK = (std::uint64_t(1) << 24) - 1;
@@ -177,6 +178,9 @@ private:
             if (nPiece >= m_nPieces.load()) return;
             if (!m_ulTicket.compare_exchange_weak(ulTicket, ulTicket + 1)) continue;
             const std::size_t nPieces = m_nPieces.load();
+            // A ticket read before a wrap of the command count can match a later command's
+            // ticket whose pieces are all handed out: what it took is no piece of that one.
+            if (nPiece >= nPieces || CommandOf(m_ulTicket.load()) != ulCommand) return;
             // Only pieces above the lowest that threw are skipped: a lower one, taken before
             // that threw, may throw first on one thread.
             if (nPiece < m_nFailedPiece.load()) {
