@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 #include <cstdio>
 #include <sys/stat.h>
@@ -37,8 +38,31 @@ public:
         if (bSave) setDefaultSuffix(forms::ToQt(PlainExtension(sDefaultExt)));
     }
 
-    // Qt adds the suffix to every name without "."; here only where ChosenFileName adds it.
     void accept() override {
+        TakeExtensionAsChosen();
+        QFileDialog::accept();
+    }
+
+protected:
+    // Qt enables "Open" only while the typed name, with the suffix, names a file: the suffix
+    // follows the typed name, so that a name that opens with the extension can be opened.
+    void showEvent(QShowEvent* pEvent) override {
+        QFileDialog::showEvent(pEvent);
+        QLineEdit* pName = findChild<QLineEdit*>("fileNameEdit");
+        if (m_bFollowing || pName == nullptr) return;
+        m_bFollowing = true;
+        QObject::connect(pName, &QLineEdit::textChanged, this, [this]() { FollowTypedName(); });
+        FollowTypedName();
+    }
+
+private:
+    void FollowTypedName() {
+        TakeExtensionAsChosen();
+        setFileMode(fileMode());  // Qt's own refresh of the button
+    }
+
+    // Qt adds the suffix to every name without "."; here only where ChosenFileName adds it.
+    void TakeExtensionAsChosen() {
         setDefaultSuffix(QString());
         const QStringList vFiles = selectedFiles();
         if (vFiles.size() == 1) {
@@ -46,12 +70,11 @@ public:
             if (ChosenFileName(sName, m_sDefaultExt, m_bSave) != sName)
                 setDefaultSuffix(forms::ToQt(PlainExtension(m_sDefaultExt)));
         }
-        QFileDialog::accept();
     }
 
-private:
     AnsiString m_sDefaultExt;
     bool m_bSave;
+    bool m_bFollowing = false;
 };
 
 }  // namespace

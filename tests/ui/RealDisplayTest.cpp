@@ -247,4 +247,40 @@ TEST_F(RealDisplay, TheFileDialogOpensAnExistingNameAsTypedAndAddsTheExtensionTo
     EXPECT_EQ(oIni.ReadString("Paths", "CalibrationFilePath", ""), m_sFolder + "/Neon.txt");
 }
 
+TEST_F(RealDisplay, TheOpenButtonOpensATypedNameThatNamesAFileWithTheExtension)
+{
+    // Qt greys "Open" while the typed name, with the suffix it is given, names no file.
+    CopyFile(std::string(PROJECT_DATA_DIR) + "/Neon.asc", m_sFolder + "/orbit.mtx");
+    StartProgram();
+    for (const char* pcList : {"Load file with inertial (laboratory) lines", "Load file with calibration reference lines"}) {
+        ASSERT_TRUE(WaitForFocus("Error!"));
+        XDoTool("key Return");
+        ASSERT_TRUE(WaitForFocus(pcList));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        XDoTool("key Escape");
+    }
+    ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XDoTool("key alt+p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // "p" is the mark of three items: the first "p" goes from "O&pen spectrum" to "Open &project".
+    XDoTool("key p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XDoTool("key Return");
+    ASSERT_TRUE(WaitForFocus("Load matrix"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XDoTool("type --delay 20 '" + m_sFolder + "/orbit'");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XDoTool("key alt+o");  // "&Open"
+    ASSERT_TRUE(WaitForFocus("File format error!")) << "orbit.mtx is opened, and it is no project";
+    XDoTool("key Return");
+
+    ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    XDoTool("key alt+p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XDoTool("key x");
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
 }  // namespace
