@@ -178,6 +178,41 @@ protected:
         return sLog.size() > 6000 ? sLog.substr(0, 6000) : sLog;
     }
 
+    // Answers the start's message about a missing line list with Return and waits for the
+    // file dialog that asks for the list; a loaded machine may still be laying it out.
+    void AnswerMissingList(const std::string& sDialog) const
+    {
+        ASSERT_TRUE(WaitForFocus("Error!")) << "the message before " << sDialog;
+        XDoTool("key Return");
+        ASSERT_TRUE(WaitForFocus(sDialog));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    // Types a file name into the file dialog that has the focus and confirms it with Return.
+    void TypeFileName(const std::string& sName) const
+    {
+        XDoTool("type --delay 20 '" + m_sFolder + "/" + sName + "'");
+        XDoTool("key Return");
+    }
+
+    // Opens the main window's "&Project" menu.
+    void OpenProjectMenu() const
+    {
+        ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        XDoTool("key alt+p");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // "E&xit Tombasil (Alt+F4)" from the menu; the program ends well.
+    void ExitFromMenu()
+    {
+        OpenProjectMenu();
+        if (HasFatalFailure()) return;
+        XDoTool("key x");
+        EXPECT_EQ(WaitForExit(), 0) << Log();
+    }
+
     std::string m_sFolder;
     std::string m_sDisplay;
     pid_t m_iServer = 0;
@@ -188,26 +223,12 @@ TEST_F(RealDisplay, MessageBoxesAndFileDialogsAnswerTheKeyboardAndTheMenuClosesT
 {
     StartProgram();
     // No laboratory list here: Return answers the message, Escape cancels the file dialog.
-    ASSERT_TRUE(WaitForFocus("Error!"));
-    XDoTool("key Return");
-    ASSERT_TRUE(WaitForFocus("Load file with inertial (laboratory) lines"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_NO_FATAL_FAILURE(AnswerMissingList("Load file with inertial (laboratory) lines"));
     XDoTool("key Escape");
     // The calibration list: a typed file name and Return open it.
-    ASSERT_TRUE(WaitForFocus("Error!"));
-    XDoTool("key Return");
-    ASSERT_TRUE(WaitForFocus("Load file with calibration reference lines"));
-    // A loaded machine may still be laying the dialog out.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XDoTool("type --delay 20 '" + m_sFolder + "/Neon.asc'");
-    XDoTool("key Return");
-
-    ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XDoTool("key alt+p");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    XDoTool("key x");  // "E&xit Tombasil (Alt+F4)"
-    EXPECT_EQ(WaitForExit(), 0) << Log();
+    ASSERT_NO_FATAL_FAILURE(AnswerMissingList("Load file with calibration reference lines"));
+    TypeFileName("Neon.asc");
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenu());
 
     const TIniFile oIni(m_sFolder + "/Tombasil.ini");
     EXPECT_EQ(oIni.ReadString("Paths", "CalibrationFilePath", ""), m_sFolder + "/Neon.asc");
@@ -223,25 +244,11 @@ TEST_F(RealDisplay, TheFileDialogOpensAnExistingNameAsTypedAndAddsTheExtensionTo
     CopyFile(std::string(PROJECT_DATA_DIR) + "/LinesX.txt", m_sFolder + "/Lines");
     CopyFile(std::string(PROJECT_DATA_DIR) + "/Neon.asc", m_sFolder + "/Neon.txt");
     StartProgram();
-    ASSERT_TRUE(WaitForFocus("Error!"));
-    XDoTool("key Return");
-    ASSERT_TRUE(WaitForFocus("Load file with inertial (laboratory) lines"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XDoTool("type --delay 20 '" + m_sFolder + "/Lines'");
-    XDoTool("key Return");
-    ASSERT_TRUE(WaitForFocus("Error!")) << "the calibration list is asked for next";
-    XDoTool("key Return");
-    ASSERT_TRUE(WaitForFocus("Load file with calibration reference lines"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XDoTool("type --delay 20 '" + m_sFolder + "/Neon'");
-    XDoTool("key Return");
-
-    ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XDoTool("key alt+p");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    XDoTool("key x");
-    EXPECT_EQ(WaitForExit(), 0) << Log();
+    ASSERT_NO_FATAL_FAILURE(AnswerMissingList("Load file with inertial (laboratory) lines"));
+    TypeFileName("Lines");
+    ASSERT_NO_FATAL_FAILURE(AnswerMissingList("Load file with calibration reference lines"));
+    TypeFileName("Neon");
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenu());
     const TIniFile oIni(m_sFolder + "/Tombasil.ini");
     EXPECT_EQ(oIni.ReadString("Paths", "InertialLinesFilePath", ""), m_sFolder + "/Lines");
     EXPECT_EQ(oIni.ReadString("Paths", "CalibrationFilePath", ""), m_sFolder + "/Neon.txt");
@@ -253,16 +260,10 @@ TEST_F(RealDisplay, TheOpenButtonOpensATypedNameThatNamesAFileWithTheExtension)
     CopyFile(std::string(PROJECT_DATA_DIR) + "/Neon.asc", m_sFolder + "/orbit.mtx");
     StartProgram();
     for (const char* pcList : {"Load file with inertial (laboratory) lines", "Load file with calibration reference lines"}) {
-        ASSERT_TRUE(WaitForFocus("Error!"));
-        XDoTool("key Return");
-        ASSERT_TRUE(WaitForFocus(pcList));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_NO_FATAL_FAILURE(AnswerMissingList(pcList));
         XDoTool("key Escape");
     }
-    ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XDoTool("key alt+p");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(OpenProjectMenu());
     // "p" is the mark of three items: the first "p" goes from "O&pen spectrum" to "Open &project".
     XDoTool("key p");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -274,13 +275,7 @@ TEST_F(RealDisplay, TheOpenButtonOpensATypedNameThatNamesAFileWithTheExtension)
     XDoTool("key alt+o");  // "&Open"
     ASSERT_TRUE(WaitForFocus("File format error!")) << "orbit.mtx is opened, and it is no project";
     XDoTool("key Return");
-
-    ASSERT_TRUE(FocusWindow("Tombasil 2.1.3"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XDoTool("key alt+p");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    XDoTool("key x");
-    EXPECT_EQ(WaitForExit(), 0) << Log();
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenu());
 }
 
 }  // namespace
