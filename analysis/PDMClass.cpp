@@ -11,8 +11,6 @@
 #include <vector>
 
 namespace {
-// Step of the trial periods, days.
-const double PERIOD_STEP = 0.01;
 // Trials whose costs are taken before the best of them is chosen: a long range is scanned
 // in rounds, so that the costs of a round fit in memory.
 const std::size_t TRIALS_PER_ROUND = 1 << 16;
@@ -119,7 +117,7 @@ bool CPDM::ScanPeriods()
         afTrials.clear();
         do {
             afTrials.push_back(oPeriod.fValue);
-            const double fNext = oPeriod.fValue + PERIOD_STEP;
+            const double fNext = oPeriod.fValue + CPDM::PERIOD_STEP;
             // A period so large that the step no longer moves it would never reach the end.
             if (fNext == oPeriod.fValue) {
                 bAtEnd = true;
@@ -184,7 +182,7 @@ bool CPDM::ScanPeriodsOneByOne()
             oPeriod.fBestValue = oPeriod.fValue;
             m_fMinimumCost = m_fCurrentCost;
         }
-        const double fNext = oPeriod.fValue + PERIOD_STEP;
+        const double fNext = oPeriod.fValue + CPDM::PERIOD_STEP;
         // A period so large that the step no longer moves it would never reach the end.
         if (fNext == oPeriod.fValue) break;
         oPeriod.fValue = fNext;

@@ -11,6 +11,9 @@
 
 class CPDM : public COptimization {
 public:
+    // The step between trial periods, in days.
+    static constexpr double PERIOD_STEP = 0.01;
+
     // One zeroed parameter record: the trial period in days.
     CPDM();
     ~CPDM();

@@ -1,5 +1,6 @@
 #include "ui/FormConfigurePDM.h"
 
+#include "analysis/PDMClass.h"
 #include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/Placing.h"
@@ -10,10 +11,9 @@ namespace {
 
 const long DEFAULT_NUMBER_BINS = 5;  // a bin count that is no integer
 
-// The search tries every period of the range in steps of PERIOD_STEP days. More trials than
-// MAX_TRIALS (a range of 100,000 days, far beyond any period a set of velocities can show)
+// The search tries every period of the range in steps of CPDM::PERIOD_STEP days. More trials
+// than MAX_TRIALS (a range of 100,000 days, far beyond any period a set of velocities can show)
 // would keep the window busy for hours, or for good once the step no longer moves the trial.
-const double PERIOD_STEP = 0.01;
 const double MAX_TRIALS = 1e7;
 
 // A period as typed; false for a text that is no number (GetData raises for it).
@@ -82,11 +82,11 @@ void TfrmConfigurePDM::btnOKClick(TObject*)
     // A range too wide to scan is refused; the dialog stays open with the fields to correct.
     double fFrom = 0.0, fTo = 0.0;
     if (ReadPeriod(edPeriodFrom, fFrom) && ReadPeriod(edPeriodTo, fTo) &&
-        !((fTo - fFrom) / PERIOD_STEP <= MAX_TRIALS)) {
+        !((fTo - fFrom) / CPDM::PERIOD_STEP <= MAX_TRIALS)) {
         Application->MessageBox("The period range from " + FloatToStr(fFrom) + " to " + FloatToStr(fTo) +
                                     " days is too wide!\n\rThe search tries periods in steps of " +
-                                    FloatToStr(PERIOD_STEP) + " days, at most " + FloatToStr(MAX_TRIALS) +
-                                    " of them:\n\ra range of at most " + FloatToStr(MAX_TRIALS * PERIOD_STEP) +
+                                    FloatToStr(CPDM::PERIOD_STEP) + " days, at most " + FloatToStr(MAX_TRIALS) +
+                                    " of them:\n\ra range of at most " + FloatToStr(MAX_TRIALS * CPDM::PERIOD_STEP) +
                                     " days.",
                                 "Error!", MB_OK | MB_ICONEXCLAMATION);
         return;

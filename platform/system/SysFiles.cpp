@@ -92,19 +92,21 @@ bool Fail(int& iError, int iReason = errno) {
     return false;
 }
 
-// Writes everything; a write that makes no progress (it returns 0) is a failure, not a
-// reason to try forever.
-bool WriteAll(int iFile, const std::string& sContent, int& iError) {
-    const char* pc = sContent.data();
-    size_t uLeft = sContent.size();
-    while (uLeft > 0) {
-        const ssize_t lWritten = ::write(iFile, pc, uLeft);
+// Writes uSize bytes at lAt; a write that makes no progress (it returns 0) is a failure, not
+// a reason to try forever.
+bool WriteAt(int iFile, const char* pc, size_t uSize, off_t lAt, int& iError) {
+    for (size_t uDone = 0; uDone < uSize;) {
+        const ssize_t lWritten = ::pwrite(iFile, pc + uDone, uSize - uDone, lAt + static_cast<off_t>(uDone));
         if (lWritten < 0 && errno == EINTR) continue;
         if (lWritten <= 0) return Fail(iError, lWritten < 0 ? errno : EIO);
-        pc += lWritten;
-        uLeft -= static_cast<size_t>(lWritten);
+        uDone += static_cast<size_t>(lWritten);
     }
     return true;
+}
+
+// The whole content from the file's start.
+bool WriteAll(int iFile, const std::string& sContent, int& iError) {
+    return WriteAt(iFile, sContent.data(), sContent.size(), 0, iError);
 }
 
 // Write errors of the device show up here at the latest; a file system that keeps no
@@ -288,12 +290,7 @@ bool CopyBytes(int iFrom, int iTo, off_t lSize, int& iError) {
         const ssize_t lRead = ::pread(iFrom, acBuffer, uWant, lDone);
         if (lRead < 0 && errno == EINTR) continue;
         if (lRead <= 0) return Fail(iError, lRead < 0 ? errno : EIO);
-        for (ssize_t lPut = 0; lPut < lRead;) {
-            const ssize_t lWritten = ::pwrite(iTo, acBuffer + lPut, static_cast<size_t>(lRead - lPut), lDone + lPut);
-            if (lWritten < 0 && errno == EINTR) continue;
-            if (lWritten <= 0) return Fail(iError, lWritten < 0 ? errno : EIO);
-            lPut += lWritten;
-        }
+        if (!WriteAt(iTo, acBuffer, static_cast<size_t>(lRead), lDone, iError)) return false;
         lDone += lRead;
     }
     return true;
