@@ -591,6 +591,36 @@ bool Save(const std::string& sPath, const std::string& sContent, int& iError) {
 
 }  // namespace
 
+std::vector<std::string> LeftCopiesOf(const std::string& sPath) {
+    std::vector<std::pair<struct timespec, std::string>> vFound;
+    std::string sTarget;
+    if (sPath.empty() || !FollowLinks(sPath, sTarget)) return {};
+    const std::string sFolder = FolderOf(sTarget);
+    const std::string sPrefix = HiddenPrefix(sTarget, COPY_MARK);
+    DIR* pFolder = ::opendir(sFolder.c_str());
+    if (pFolder == nullptr) return {};
+    while (const dirent* pEntry = ::readdir(pFolder)) {
+        const std::string sName = pEntry->d_name;
+        if (sName.size() != sPrefix.size() + TEMPORARY_LETTERS || sName.compare(0, sPrefix.size(), sPrefix) != 0)
+            continue;
+        const std::string sCopy = sFolder + "/" + sName;
+        const int iFile = ::open(sCopy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (iFile < 0) continue;
+        struct stat oStat;
+        // A copy that is locked belongs to a save that is running now.
+        if (::fstat(iFile, &oStat) == 0 && S_ISREG(oStat.st_mode) && ::flock(iFile, LOCK_SH | LOCK_NB) == 0)
+            vFound.emplace_back(oStat.st_mtim, sCopy);
+        ::close(iFile);
+    }
+    ::closedir(pFolder);
+    std::sort(vFound.begin(), vFound.end(), [](const auto& a, const auto& b) {
+        return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec < b.first.tv_sec : a.first.tv_nsec < b.first.tv_nsec;
+    });
+    std::vector<std::string> vCopies;
+    for (auto& o : vFound) vCopies.push_back(std::move(o.second));
+    return vCopies;
+}
+
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError) {
     int iError = 0;
     const bool bSaved = Save(sPath, sContent, iError);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace sys {
 
@@ -49,6 +50,11 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent);
 // A file-size limit of the process (SIGXFSZ, ignored from the start of the program) is
 // reported as a full disk is, instead of ending the program.
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError = nullptr);
+
+// The copies of its old content that in-place saves of the file left beside it when they
+// did not finish (a kill, a crash, a power cut), as full names, oldest first; not those of a
+// save that is running now. Empty when there are none.
+std::vector<std::string> LeftCopiesOf(const std::string& sPath);
 
 // For tests: false plays a file system that offers no file without a name, so that saves
 // use hidden named files (true by default).
