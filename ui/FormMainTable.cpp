@@ -2,11 +2,13 @@
 // cells, closing the project, the two line lists, opening, saving and exporting the table,
 // the coordinates, and the cell drawing that the window's four grids share.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "foundation/MeasuredDataArrayClass.h"
 #include "foundation/UtilsClass.h"
 #include "platform/forms/IniFiles.h"
+#include "platform/system/SysFiles.h"
 #include "ui/FormMain.h"
 #include "ui/FormObjectCoordinates.h"
 #include "ui/FormSettings.h"
@@ -333,7 +335,14 @@ void TfrmMain::mniLoadMatrixClick(TObject*)
     const AnsiString sFileName = dlgOpenMatrix->FileName();
     const bool bLoaded = m_oMatrix.LoadMatrix(sFileName.c_str());
     if (!bLoaded) {
-        Application->MessageBox("Unable to load matrix file!", "File format error!", MB_OK | MB_ICONEXCLAMATION);
+        // A save killed in the middle leaves the file a mix of new and old bytes, and its old
+        // content only in the copy beside it, which the next save of the file removes: the
+        // observer is told where it lies.
+        AnsiString sText = "Unable to load matrix file!";
+        const std::vector<std::string> vsCopies = sys::LeftCopiesOf(sFileName);
+        if (!vsCopies.empty()) sText += "\n\rAn interrupted save left the former content of this file in:";
+        for (const std::string& sCopy : vsCopies) sText += "\n\r" + sCopy;
+        Application->MessageBox(sText, "File format error!", MB_OK | MB_ICONEXCLAMATION);
         // A file of the wrong kind may have emptied the table already: the grid shows what is left.
         UpdateMatrixGrid();
         return;

@@ -3,6 +3,8 @@
 // exporting, and the questions that keep an unsaved table.
 #include <QPixmap>
 #include <QWidget>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "MainWindowSupport.h"
 #include "ui/FormObjectCoordinates.h"
@@ -423,6 +425,75 @@ TEST_F(MainWindowTable, ASaveThatIsCancelledOrFailsKeepsTheTableAtCloseAndTheFai
     user::Choose(f->mniClearMatrix2);
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f), nullptr);
+}
+
+// The old content that interrupted saves left beside a project: named when the project does
+// not load (copies given with their times, oldest first), and left alone when it loads.
+TEST_F(MainWindowTable, AProjectThatDoesNotLoadNamesTheCopiesOfItsOldContentLeftBesideIt)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    m_qsFiles = {AnsiString(m_sFolder + "/saved.mtx")};
+    user::Choose(f->mniSaveMatrix);
+    const std::string sProject = ReadFile(m_sFolder + "/saved.mtx");
+    ASSERT_GT(sProject.size(), 200u);
+    user::Choose(f->mniClearMatrix);
+
+    struct SCopy {
+        const char* pcLetters;
+        time_t tModified;
+    };
+    struct SCase {
+        const char* pcCase;
+        std::string sContent;
+        std::vector<SCopy> vCopies;  // oldest first
+        bool bLoads;
+    };
+    const SCase aCases[] = {
+        {"cut short, one copy", sProject.substr(0, sProject.size() - 20), {{"a1B2c3D4", 1000000000}}, false},
+        {"bytes after the end, two copies", sProject + "Tombasil",
+         {{"zZ9yY8xX", 1000000000}, {"a1B2c3D4", 1100000000}}, false},
+        {"cut in the head, no copy", sProject.substr(0, 60), {}, false},
+        {"whole, one copy", sProject, {{"a1B2c3D4", 1000000000}}, true},
+    };
+    int iCase = 0;
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.pcCase);
+        const std::string sName = "orbit" + std::to_string(iCase++) + ".mtx", sPath = m_sFolder + "/" + sName;
+        { std::ofstream(sPath, std::ios::binary) << c.sContent; }
+        std::vector<std::string> vsCopies;
+        for (const SCopy& o : c.vCopies) {
+            vsCopies.push_back(m_sFolder + "/." + sName + ".TombasilBackup-" + o.pcLetters);
+            { std::ofstream(vsCopies.back(), std::ios::binary) << sProject; }
+            const struct timespec aTimes[2] = {{o.tModified, 0}, {o.tModified, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, vsCopies.back().c_str(), aTimes, 0), 0);
+        }
+        Ini().WriteString("Paths", "MatrixPath", "/old/folder");
+        m_vMessages.clear();
+        m_qsFiles = {AnsiString(sPath)};
+        user::Choose(f->mniLoadMatrix);
+
+        if (c.bLoads) {
+            EXPECT_TRUE(m_vMessages.empty()) << m_vMessages.front().sText;
+            EXPECT_EQ(Rows(), 1);
+            EXPECT_EQ(Ini().ReadString("Paths", "MatrixPath", ""), m_sFolder);
+            for (const std::string& s : vsCopies) EXPECT_EQ(ReadFile(s), sProject) << "opening keeps " << s;
+            user::Choose(f->mniClearMatrix);
+            continue;
+        }
+        EXPECT_EQ(Rows(), 0);
+        EXPECT_EQ(Ini().ReadString("Paths", "MatrixPath", ""), "/old/folder");
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sCaption, "File format error!");
+        EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONEXCLAMATION);
+        std::string sExpected = "Unable to load matrix file!";
+        if (!vsCopies.empty()) sExpected += "\n\rAn interrupted save left the former content of this file in:";
+        for (const std::string& s : vsCopies) sExpected += "\n\r" + s;
+        EXPECT_EQ(m_vMessages[0].sText, sExpected);
+    }
 }
 
 TEST_F(MainWindowTable, ThePeriodSearchAndTheResidualGridFollowEveryChangeOfTheTable)
