@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <random>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -61,36 +66,144 @@ std::string FolderOf(const std::string& sPath) {
     return sPath.substr(0, p);
 }
 
-// The file a path names after its symbolic links, also where a link names a file that
-// does not exist yet (it is created there). False for a loop of links.
-bool FollowLinks(const std::string& sPath, std::string& sTarget) {
-    sTarget = sPath;
-    struct stat oStat;
-    for (int i = 0; i < MAX_LINKS; i++) {
-        if (::lstat(sTarget.c_str(), &oStat) != 0 || !S_ISLNK(oStat.st_mode)) return true;
-        char* pcResolved = ::realpath(sTarget.c_str(), nullptr);
-        if (pcResolved != nullptr) {
-            sTarget = pcResolved;
-            std::free(pcResolved);
-            return true;
-        }
-        char acLink[4096];
-        const ssize_t lLength = ::readlink(sTarget.c_str(), acLink, sizeof acLink);
-        if (lLength <= 0 || static_cast<size_t>(lLength) >= sizeof acLink) return false;
-        std::string sLink(acLink, static_cast<size_t>(lLength));
-        const size_t uSlash = sTarget.rfind('/');
-        if (sLink[0] != '/' && uSlash != std::string::npos) sLink = sTarget.substr(0, uSlash + 1) + sLink;
-        sTarget = sLink;
-    }
-    return false;
-}
-
 // Keeps the reason of the first call that failed; always false, so that a failure reads
 // "return Fail(iError);".
 bool Fail(int& iError, int iReason = errno) {
     if (iError == 0) iError = iReason != 0 ? iReason : EIO;
     return false;
 }
+
+// A descriptor closed with its scope.
+class CDescriptor {
+public:
+    explicit CDescriptor(int iFile = -1) : m_iFile(iFile) {}
+    ~CDescriptor() { Reset(); }
+    CDescriptor(const CDescriptor&) = delete;
+    CDescriptor& operator=(const CDescriptor&) = delete;
+
+    int Get() const { return m_iFile; }
+    bool IsOpen() const { return m_iFile >= 0; }
+    void Reset(int iFile = -1) {
+        if (m_iFile >= 0) ::close(m_iFile);
+        m_iFile = iFile;
+    }
+
+private:
+    int m_iFile;
+};
+
+// The names of a path, pushed so that the first comes off the back first. A path that ends
+// in "/" names a folder, as if it ended in "/.".
+void PushNames(const std::string& sPath, std::vector<std::string>& vPending) {
+    std::vector<std::string> vNames;
+    for (size_t p = 0; p < sPath.size();) {
+        size_t q = sPath.find('/', p);
+        if (q == std::string::npos) q = sPath.size();
+        if (q > p) vNames.push_back(sPath.substr(p, q - p));
+        p = q + 1;
+    }
+    if (!sPath.empty() && sPath.back() == '/') vNames.push_back(".");
+    vPending.insert(vPending.end(), vNames.rbegin(), vNames.rend());
+}
+
+// The kernel's rule for links in shared folders: a link in a sticky folder that others may
+// write is followed only by its owner, or where it belongs to the folder's owner. Another
+// user may plant one there, pointing at a file of ours.
+bool MayFollowLink(int iFolder, const struct stat& oLink) {
+    if (oLink.st_uid == ::geteuid()) return true;
+    struct stat oFolder;
+    if (::fstat(iFolder, &oFolder) != 0) return false;
+    if ((oFolder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return oFolder.st_uid == oLink.st_uid;
+}
+
+bool ReadLinkAt(int iFolder, const std::string& sName, std::string& sLink) {
+    std::vector<char> vText(256);
+    while (true) {
+        const ssize_t lLength = ::readlinkat(iFolder, sName.c_str(), vText.data(), vText.size());
+        if (lLength < 0) return false;
+        if (static_cast<size_t>(lLength) < vText.size()) {
+            sLink.assign(vText.data(), static_cast<size_t>(lLength));
+            return true;
+        }
+        if (vText.size() >= 65536) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        vText.resize(vText.size() * 2);
+    }
+}
+
+// The folder of the file that a path leads to, open, and the file's name in it. The path is
+// followed one name at a time, so that the rule for links in shared folders holds whatever
+// the system's setting, no link is looked up twice (someone may change it in between), and
+// every later call, relative to the folder, works for a path of any length.
+class CPlace {
+public:
+    // 0, or the reason the path leads nowhere (a missing folder, a loop of links, a link that
+    // may not be followed: EACCES).
+    int Resolve(const std::string& sPath) {
+        if (sPath.empty()) return ENOENT;
+        if (!OpenRoot(sPath[0] == '/' ? "/" : ".")) return errno;
+        std::vector<std::string> vPending;
+        PushNames(sPath, vPending);
+        int iLinks = 0;
+        while (!vPending.empty()) {
+            const std::string sName = std::move(vPending.back());
+            vPending.pop_back();
+            struct stat oStat;
+            if (::fstatat(m_oFolder.Get(), sName.c_str(), &oStat, AT_SYMLINK_NOFOLLOW) != 0) {
+                // A new file: the last name may be missing.
+                if (errno != ENOENT || !vPending.empty()) return errno;
+                m_sName = sName;
+                return 0;
+            }
+            if (S_ISLNK(oStat.st_mode)) {
+                if (++iLinks > MAX_LINKS) return ELOOP;
+                if (!MayFollowLink(m_oFolder.Get(), oStat)) return EACCES;
+                std::string sLink;
+                if (!ReadLinkAt(m_oFolder.Get(), sName, sLink)) return errno;
+                if (sLink.empty()) return ENOENT;
+                if (sLink[0] == '/' && !OpenRoot("/")) return errno;
+                PushNames(sLink, vPending);
+                continue;
+            }
+            if (vPending.empty()) {
+                m_sName = sName;
+                return 0;
+            }
+            if (!S_ISDIR(oStat.st_mode)) return ENOTDIR;
+            const int iNext = ::openat(m_oFolder.Get(), sName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (iNext < 0) return errno;
+            m_oFolder.Reset(iNext);
+        }
+        return ENOENT;
+    }
+
+    int Folder() const { return m_oFolder.Get(); }
+    const std::string& Name() const { return m_sName; }
+    const char* NameText() const { return m_sName.c_str(); }
+
+    // The folder's full name, as the system tells it; empty where it cannot.
+    std::string FolderPath() const {
+        char acPath[PATH_MAX];
+        const std::string sOwn = "/proc/self/fd/" + std::to_string(m_oFolder.Get());
+        const ssize_t lLength = ::readlink(sOwn.c_str(), acPath, sizeof acPath);
+        if (lLength <= 0 || static_cast<size_t>(lLength) >= sizeof acPath || acPath[0] != '/') return "";
+        return std::string(acPath, static_cast<size_t>(lLength));
+    }
+
+private:
+    bool OpenRoot(const char* pcRoot) {
+        const int iFolder = ::open(pcRoot, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (iFolder < 0) return false;
+        m_oFolder.Reset(iFolder);
+        return true;
+    }
+
+    CDescriptor m_oFolder;
+    std::string m_sName;
+};
 
 // Writes uSize bytes at lAt; a write that makes no progress (it returns 0) is a failure, not
 // a reason to try forever.
@@ -164,6 +277,13 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether the name in the folder still leads to the open file.
+bool StillNamed(int iFolder, const std::string& sName, int iFile) {
+    struct stat oOpened, oNamed;
+    return ::fstat(iFile, &oOpened) == 0 && ::fstatat(iFolder, sName.c_str(), &oNamed, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(oOpened, oNamed);
+}
+
 // A running save holds a lock on its temporary, which the system gives up when the process
 // ends in any way: a temporary that can be locked was left by a save that did not finish.
 // False only when another process holds the lock; a file system without locks cannot tell.
@@ -171,49 +291,79 @@ bool Lock(int iFile) {
     return ::flock(iFile, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
+// How long a save waits for another one that writes the same file in place.
+const std::chrono::seconds LOCK_WAIT(5);
+
+// Every save in place holds the file's lock from before its copy until the new content (or
+// the old one, written back) is on the disk: a second save waits for it, so that it copies
+// and writes whole contents. After the wait: ETXTBSY, the file is being written. A file
+// system without locks cannot tell.
+bool LockForWriting(int iFile, int& iError) {
+    const auto tEnd = std::chrono::steady_clock::now() + LOCK_WAIT;
+    while (::flock(iFile, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return true;
+        if (std::chrono::steady_clock::now() >= tEnd) return Fail(iError, ETXTBSY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The names of the hidden files of the target with the prefix in the folder.
+std::vector<std::string> HiddenNames(int iFolder, const std::string& sPrefix) {
+    std::vector<std::string> vNames;
+    const int iList = ::openat(iFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iList < 0) return vNames;
+    DIR* pFolder = ::fdopendir(iList);
+    if (pFolder == nullptr) {
+        ::close(iList);
+        return vNames;
+    }
+    while (const dirent* pEntry = ::readdir(pFolder)) {
+        const std::string sName = pEntry->d_name;
+        if (sName.size() == sPrefix.size() + TEMPORARY_LETTERS && sName.compare(0, sPrefix.size(), sPrefix) == 0)
+            vNames.push_back(sName);
+    }
+    ::closedir(pFolder);
+    return vNames;
+}
+
+// Opens a hidden file for a look at it, without following a link or waiting.
+int OpenHiddenFile(int iFolder, const std::string& sName) {
+    const int iFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int iFile = ::openat(iFolder, sName.c_str(), O_RDONLY | iFlags);
+    // The mode of the old file (given to a temporary) may let us write it only.
+    if (iFile < 0 && errno == EACCES) iFile = ::openat(iFolder, sName.c_str(), O_WRONLY | iFlags);
+    return iFile;
+}
+
 // Removes the hidden files of the target with the prefix that ended saves left: regular
 // files of ours whose lock is free. One that is still locked belongs to a save that is
 // running now, and is left alone. uAlsoOwner: another owner whose files count as ours (the
-// superuser gives its temporaries to the target's owner).
-void RemoveLeftFiles(const std::string& sFolder, const std::string& sPrefix, uid_t uAlsoOwner) {
-    DIR* pFolder = ::opendir(sFolder.c_str());
-    if (pFolder == nullptr) return;
-    while (const dirent* pEntry = ::readdir(pFolder)) {
-        const std::string sName = pEntry->d_name;
-        if (sName.size() != sPrefix.size() + TEMPORARY_LETTERS || sName.compare(0, sPrefix.size(), sPrefix) != 0)
-            continue;
-        const std::string sPath = sFolder + "/" + sName;
-        const int iFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-        int iFile = ::open(sPath.c_str(), O_RDONLY | iFlags);
-        // The mode of the old file (given to the temporary) may let us write it only.
-        if (iFile < 0 && errno == EACCES) iFile = ::open(sPath.c_str(), O_WRONLY | iFlags);
-        if (iFile < 0) continue;
-        struct stat oOpened, oNamed;
-        if (::fstat(iFile, &oOpened) == 0 && S_ISREG(oOpened.st_mode) &&
+// superuser gives its temporaries and copies to the target's owner).
+void RemoveLeftFiles(int iFolder, const std::string& sPrefix, uid_t uAlsoOwner) {
+    for (const std::string& sName : HiddenNames(iFolder, sPrefix)) {
+        const CDescriptor oFile(OpenHiddenFile(iFolder, sName));
+        struct stat oOpened;
+        if (oFile.IsOpen() && ::fstat(oFile.Get(), &oOpened) == 0 && S_ISREG(oOpened.st_mode) &&
             (oOpened.st_uid == ::geteuid() || oOpened.st_uid == uAlsoOwner) &&
-            ::flock(iFile, LOCK_EX | LOCK_NB) == 0 && ::lstat(sPath.c_str(), &oNamed) == 0 &&
-            SameFile(oOpened, oNamed))
-            ::unlink(sPath.c_str());
-        ::close(iFile);
+            ::flock(oFile.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(iFolder, sName, oFile.Get()))
+            ::unlinkat(iFolder, sName.c_str(), 0);
     }
-    ::closedir(pFolder);
 }
 
 // A new hidden file beside the target, created with a name of its own (mode as given,
 // less the umask) and locked. -1 with errno set when the folder takes none.
-int CreateNamedTemporary(const std::string& sFolder, const std::string& sPrefix, mode_t uMode,
-                         std::string& sName) {
+int CreateNamedTemporary(int iFolder, const std::string& sPrefix, mode_t uMode, std::string& sName) {
     for (int iTry = 0; iTry < 100; iTry++) {
-        sName = sFolder + "/" + sPrefix + RandomLetters();
-        const int iFile = ::open(sName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, uMode);
+        sName = sPrefix + RandomLetters();
+        const int iFile =
+            ::openat(iFolder, sName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, uMode);
         if (iFile < 0 && errno != EEXIST) return -1;
         if (iFile < 0) continue;
         // Between its creation and the lock another save may have taken it for a left one
         // (it then removes it): only a file that is still ours under its name will do.
-        struct stat oOpened, oNamed;
-        if (Lock(iFile) && ::fstat(iFile, &oOpened) == 0 && ::lstat(sName.c_str(), &oNamed) == 0 &&
-            SameFile(oOpened, oNamed))
-            return iFile;
+        if (Lock(iFile) && StillNamed(iFolder, sName, iFile)) return iFile;
         ::close(iFile);
     }
     errno = EEXIST;
@@ -223,16 +373,16 @@ int CreateNamedTemporary(const std::string& sFolder, const std::string& sPrefix,
 // A new file without a name in the folder, which the system removes with the process
 // unless it is linked in. -1 with errno set; EOPNOTSUPP, EISDIR or EINVAL where the file
 // system (or the system) offers none.
-int CreateUnnamedTemporary(const std::string& sFolder, mode_t uMode) {
+int CreateUnnamedTemporary(int iFolder, mode_t uMode) {
 #ifdef O_TMPFILE
     if (s_bUnnamedTemporaries) {
-        const int iFile = ::open(sFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, uMode);
+        const int iFile = ::openat(iFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, uMode);
         // Locked so that, once linked in, its name is left alone by other saves.
         if (iFile >= 0) Lock(iFile);
         return iFile;
     }
 #endif
-    (void)sFolder;
+    (void)iFolder;
     (void)uMode;
     errno = EOPNOTSUPP;
     return -1;
@@ -245,19 +395,20 @@ bool OffersNoUnnamedFiles(int iError) {
 // Gives an unnamed file a fresh name in the folder (a link cannot replace a name). 0, or
 // the errno of the failure (sName empty); ENOSYS where this system cannot link such a
 // file at all.
-int LinkIn(int iFile, const std::string& sFolder, const std::string& sPrefix, std::string& sName) {
+int LinkIn(int iFile, int iFolder, const std::string& sPrefix, std::string& sName) {
     const std::string sOwnFile = "/proc/self/fd/" + std::to_string(iFile);
     errno = EEXIST;
     for (int iTry = 0; iTry < 100; iTry++) {
-        sName = sFolder + "/" + sPrefix + RandomLetters();
-        if (::linkat(AT_FDCWD, sOwnFile.c_str(), AT_FDCWD, sName.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        sName = sPrefix + RandomLetters();
+        if (::linkat(AT_FDCWD, sOwnFile.c_str(), iFolder, sName.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
         if (errno == EEXIST) continue;
         if (errno != ENOENT) break;
         // Without /proc: the descriptor itself, which the system may refuse to us (EPERM).
-        if (::linkat(iFile, "", AT_FDCWD, sName.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        if (::linkat(iFile, "", iFolder, sName.c_str(), AT_EMPTY_PATH) == 0) return 0;
         if (errno == EEXIST) continue;
         // With the folder still there, this system links no unnamed file for us.
-        if (::access(sFolder.c_str(), F_OK) == 0) errno = ENOSYS;
+        struct stat oFolder;
+        if (::fstat(iFolder, &oFolder) == 0 && oFolder.st_nlink > 0) errno = ENOSYS;
         break;
     }
     const int iError = errno;
@@ -274,12 +425,9 @@ bool CheckClose(int iFile, int& iError) {
 }
 
 // Makes the names made or changed in the folder durable.
-void FlushFolder(const std::string& sFolder) {
-    const int iFolder = ::open(sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (iFolder >= 0) {
-        ::fsync(iFolder);
-        ::close(iFolder);
-    }
+void FlushFolder(int iFolder) {
+    const CDescriptor oFolder(::openat(iFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (oFolder.IsOpen()) ::fsync(oFolder.Get());
 }
 
 // Copies the first lSize bytes of one file to the other, at the same places.
@@ -291,6 +439,23 @@ bool CopyBytes(int iFrom, int iTo, off_t lSize, int& iError) {
         if (lRead < 0 && errno == EINTR) continue;
         if (lRead <= 0) return Fail(iError, lRead < 0 ? errno : EIO);
         if (!WriteAt(iTo, acBuffer, static_cast<size_t>(lRead), lDone, iError)) return false;
+        lDone += lRead;
+    }
+    return true;
+}
+
+// The first lSize bytes of the file, in memory.
+bool ReadBytes(int iFile, off_t lSize, std::string& sContent, int& iError) {
+    try {
+        sContent.assign(static_cast<size_t>(lSize), '\0');
+    } catch (const std::bad_alloc&) {
+        return Fail(iError, ENOMEM);
+    }
+    for (off_t lDone = 0; lDone < lSize;) {
+        const ssize_t lRead = ::pread(iFile, &sContent[static_cast<size_t>(lDone)],
+                                      static_cast<size_t>(lSize - lDone), lDone);
+        if (lRead < 0 && errno == EINTR) continue;
+        if (lRead <= 0) return Fail(iError, lRead < 0 ? errno : EIO);
         lDone += lRead;
     }
     return true;
@@ -337,10 +502,15 @@ void KeepMode(int iFile, mode_t uMode) {
     if (::fstat(iFile, &oNow) == 0 && (oNow.st_mode & 07777) != (uMode & 07777)) ::fchmod(iFile, uMode & 07777);
 }
 
-// Writes the old content back from its copy, at its old length and with its old mode.
-bool WriteBack(int iFile, int iCopy, const struct stat& oOld) {
+// Writes the old content back at its old length and with its old mode: from its copy, or
+// where there is none, from memory. The length is cut only where it differs, so that a
+// device that refuses cuts cannot fail a write-back that needs none.
+bool WriteBack(int iFile, int iCopy, const std::string& sOldContent, const struct stat& oOld) {
     int iError = 0;
-    if (!CopyBytes(iCopy, iFile, oOld.st_size, iError) || ::ftruncate(iFile, oOld.st_size) != 0) return false;
+    const bool bWritten = iCopy >= 0 ? CopyBytes(iCopy, iFile, oOld.st_size, iError) : WriteAll(iFile, sOldContent, iError);
+    struct stat oNow;
+    if (!bWritten || ::fstat(iFile, &oNow) != 0) return false;
+    if (oNow.st_size != oOld.st_size && ::ftruncate(iFile, oOld.st_size) != 0) return false;
     KeepMode(iFile, oOld.st_mode);
     return Flush(iFile, iError);
 }
@@ -350,39 +520,59 @@ bool FolderRefusesFiles(int iError) {
     return iError == EACCES || iError == EPERM || iError == EROFS;
 }
 
+enum class ESaved { Done, Failed, Again };
+
+ESaved Failed(int& iError, int iReason = errno) {
+    Fail(iError, iReason);
+    return ESaved::Failed;
+}
+
 // Overwrites the existing regular file with the content and cuts it to the content's
-// length. First a copy of the old content goes beside it, flushed: a failure writes the
-// old content back from the copy, a kill leaves the copy (which the next save of the file
-// removes), and the copy goes once the new content is on the disk. Where the folder takes
-// no new file, or we may write the file but not read it, there is no copy: a kill or a
-// write error in the middle then leaves the file partly overwritten.
-bool WriteInPlace(const std::string& sTarget, const std::string& sContent, int& iError) {
-    const int iFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int iFile = ::open(sTarget.c_str(), O_RDWR | iFlags);
-    const bool bReadable = iFile >= 0;
-    if (iFile < 0 && errno == EACCES) iFile = ::open(sTarget.c_str(), O_WRONLY | iFlags);
-    if (iFile < 0) return Fail(iError);
+// length, holding the file's lock. First a copy of the old content goes beside it,
+// flushed: a failure writes the old content back from the copy, a kill leaves the copy
+// (which the next save of the file removes), and the copy goes once the new content is on
+// the disk. Where the folder takes no new file, the old content is kept in memory instead
+// and written back from there on a failure; a kill then leaves the file partly
+// overwritten. A file we may write but not read gets neither. Again: another save
+// replaced the file while this one waited for its lock.
+ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError) {
+    const int iFolder = oPlace.Folder();
+    const int iFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    CDescriptor oFile(::openat(iFolder, oPlace.NameText(), O_RDWR | iFlags));
+    const bool bReadable = oFile.IsOpen();
+    if (!oFile.IsOpen() && errno == EACCES) oFile.Reset(::openat(iFolder, oPlace.NameText(), O_WRONLY | iFlags));
+    if (!oFile.IsOpen()) return Failed(iError);
+    const int iFile = oFile.Get();
     // It must still be the regular file that was checked before anything is overwritten.
     struct stat oStat;
-    bool bOk = ::fstat(iFile, &oStat) == 0 || Fail(iError);
-    if (bOk && !S_ISREG(oStat.st_mode)) bOk = Fail(iError, EPERM);
-    const bool bChecked = bOk;
-    if (bOk) {
-        const int iFileFlags = ::fcntl(iFile, F_GETFL);
-        if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
-    }
+    if (::fstat(iFile, &oStat) != 0) return Failed(iError);
+    if (!S_ISREG(oStat.st_mode)) return Failed(iError, EPERM);
+    const int iFileFlags = ::fcntl(iFile, F_GETFL);
+    if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
+    if (!LockForWriting(iFile, iError)) return ESaved::Failed;
+    if (!StillNamed(iFolder, oPlace.Name(), iFile)) return ESaved::Again;
+    // The content, length and mode as a save before ours may have left them.
+    if (::fstat(iFile, &oStat) != 0) return Failed(iError);
 
-    const std::string sFolder = FolderOf(sTarget);
-    std::string sCopy;
-    int iCopy = -1;
-    if (bOk && bReadable) {
+    std::string sCopy, sOldContent;
+    CDescriptor oCopy;
+    bool bInMemory = false;
+    bool bOk = true;
+    if (bReadable) {
         // Readable by its maker alone, and locked while the save runs.
-        iCopy = CreateNamedTemporary(sFolder, HiddenPrefix(sTarget, COPY_MARK), 0600, sCopy);
-        if (iCopy < 0 && !FolderRefusesFiles(errno)) bOk = Fail(iError);
-        if (iCopy >= 0) {
-            bOk = CopyBytes(iFile, iCopy, oStat.st_size, iError) && Flush(iCopy, iError) &&
-                  CheckClose(iCopy, iError);
-            if (bOk) FlushFolder(sFolder);
+        oCopy.Reset(CreateNamedTemporary(iFolder, HiddenPrefix(oPlace.Name(), COPY_MARK), 0600, sCopy));
+        if (oCopy.IsOpen()) {
+            // The superuser's copy of a user's file is that user's, who can then take it back
+            // (and whose saves remove it).
+            if (::geteuid() == 0 && (oStat.st_uid != 0 || oStat.st_gid != 0))
+                (void)::fchown(oCopy.Get(), oStat.st_uid, oStat.st_gid);
+            bOk = CopyBytes(iFile, oCopy.Get(), oStat.st_size, iError) && Flush(oCopy.Get(), iError) &&
+                  CheckClose(oCopy.Get(), iError);
+            if (bOk) FlushFolder(iFolder);
+        } else if (FolderRefusesFiles(errno)) {
+            bOk = bInMemory = ReadBytes(iFile, oStat.st_size, sOldContent, iError);
+        } else {
+            bOk = Fail(iError);
         }
     }
     bool bOverwritten = false;
@@ -394,16 +584,34 @@ bool WriteInPlace(const std::string& sTarget, const std::string& sContent, int& 
         if (bOk) KeepMode(iFile, oStat.st_mode);  // flushed with the content
         bOk = bOk && Flush(iFile, iError) && CheckClose(iFile, iError);
     }
+    const bool bWrittenBack =
+        !bOk && bOverwritten && (oCopy.IsOpen() || bInMemory) && WriteBack(iFile, oCopy.Get(), sOldContent, oStat);
     // Where the old content cannot be written back, its copy stays.
-    if (iCopy >= 0) {
-        if (bOk || !bOverwritten || WriteBack(iFile, iCopy, oStat)) ::unlink(sCopy.c_str());
-        ::close(iCopy);
-    }
+    if (oCopy.IsOpen() && (bOk || !bOverwritten || bWrittenBack)) ::unlinkat(iFolder, sCopy.c_str(), 0);
     // Also after a refused reservation, or a failure without a copy.
-    if (bChecked) KeepMode(iFile, oStat.st_mode);
-    ::close(iFile);
-    return bOk;
+    KeepMode(iFile, oStat.st_mode);
+    return bOk ? ESaved::Done : ESaved::Failed;
 }
+
+// The extended attributes of the existing file: through a descriptor where we may read
+// it, else through its entry under the folder's descriptor.
+class COldAttributes {
+public:
+    COldAttributes(const CPlace& oPlace)
+        : m_oFile(::openat(oPlace.Folder(), oPlace.NameText(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+        if (!m_oFile.IsOpen()) m_sEntry = "/proc/self/fd/" + std::to_string(oPlace.Folder()) + "/" + oPlace.Name();
+    }
+    ssize_t List(char* pc, size_t n) const {
+        return m_oFile.IsOpen() ? ::flistxattr(m_oFile.Get(), pc, n) : ::llistxattr(m_sEntry.c_str(), pc, n);
+    }
+    ssize_t Get(const char* pcName, char* pc, size_t n) const {
+        return m_oFile.IsOpen() ? ::fgetxattr(m_oFile.Get(), pcName, pc, n) : ::lgetxattr(m_sEntry.c_str(), pcName, pc, n);
+    }
+
+private:
+    CDescriptor m_oFile;
+    std::string m_sEntry;
+};
 
 // The names in a list of extended attributes, each ended by a zero.
 std::vector<std::string> AttributeNames(const std::string& sList) {
@@ -438,12 +646,12 @@ bool ReadAttribute(FRead Read, std::string& sValue) {
 // The new file gets the old one's mode and then exactly its extended attributes, the
 // access ACL among them (a change of the mode after it would rewrite its mask). Both come
 // after the content, whose writing clears set-ID bits and file capabilities. False where
-// an attribute cannot be given, or one that the new file has of its own (an ACL that the
-// folder's default gave it) cannot be taken away.
-bool KeepModeAndAttributes(const std::string& sOld, int iNew, mode_t uMode) {
+// the mode or an attribute cannot be given, or one that the new file has of its own (an
+// ACL that the folder's default gave it) cannot be taken away.
+bool KeepModeAndAttributes(const CPlace& oOld, int iNew, mode_t uMode) {
+    const COldAttributes oSource(oOld);
     std::string sOldList, sNewList;
-    if (!ReadAttribute([&](char* pc, size_t n) { return ::listxattr(sOld.c_str(), pc, n); }, sOldList) &&
-        errno != ENOTSUP)
+    if (!ReadAttribute([&](char* pc, size_t n) { return oSource.List(pc, n); }, sOldList) && errno != ENOTSUP)
         return false;
     if (!ReadAttribute([&](char* pc, size_t n) { return ::flistxattr(iNew, pc, n); }, sNewList) &&
         errno != ENOTSUP)
@@ -453,11 +661,12 @@ bool KeepModeAndAttributes(const std::string& sOld, int iNew, mode_t uMode) {
         if (std::find(vOld.begin(), vOld.end(), sName) == vOld.end() && ::fremovexattr(iNew, sName.c_str()) != 0 &&
             errno != ENODATA)
             return false;
-    ::fchmod(iNew, uMode & 07777);  // best effort: some file systems keep their own modes
+    // Some file systems keep modes of their own: what counts is the mode the new file has
+    // at the end.
+    ::fchmod(iNew, uMode & 07777);
     for (const std::string& sName : vOld) {
         std::string sValue, sNewValue;
-        if (!ReadAttribute([&](char* pc, size_t n) { return ::getxattr(sOld.c_str(), sName.c_str(), pc, n); },
-                           sValue)) {
+        if (!ReadAttribute([&](char* pc, size_t n) { return oSource.Get(sName.c_str(), pc, n); }, sValue)) {
             if (errno == ENODATA) continue;  // removed in between
             return false;
         }
@@ -466,12 +675,14 @@ bool KeepModeAndAttributes(const std::string& sOld, int iNew, mode_t uMode) {
             continue;
         if (::fsetxattr(iNew, sName.c_str(), sValue.data(), sValue.size(), 0) != 0) return false;
     }
-    return true;
+    // A mode refused (or cut: set-ID bits) would take rights from the file's users.
+    struct stat oNew;
+    return ::fstat(iNew, &oNew) == 0 && (oNew.st_mode & 07777) == (uMode & 07777);
 }
 
 enum class EReplaced { Done, Failed, WriteInPlace, WithNamedTemporary };
 
-EReplaced Failed(int& iError, int iReason = errno) {
+EReplaced FailedReplace(int& iError, int iReason = errno) {
     Fail(iError, iReason);
     return EReplaced::Failed;
 }
@@ -479,18 +690,19 @@ EReplaced Failed(int& iError, int iReason = errno) {
 // The content goes to a new file beside the target, which is flushed and renamed over it.
 // pOld is the existing file's status, or nullptr for a new name. bUnnamed: the new file
 // has no name until it is complete.
-EReplaced ReplaceByRename(const std::string& sTarget, const struct stat* pOld, const std::string& sContent,
-                          bool bUnnamed, int& iError) {
-    const std::string sFolder = FolderOf(sTarget);
-    const std::string sPrefix = HiddenPrefix(sTarget, TEMPORARY_MARK);
+EReplaced ReplaceByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, bool bUnnamed,
+                          int& iError) {
+    const int iFolder = oPlace.Folder();
+    const std::string sPrefix = HiddenPrefix(oPlace.Name(), TEMPORARY_MARK);
     const mode_t uMode = pOld != nullptr ? 0600 : 0666;
     std::string sTemporary;
-    const int iFile = bUnnamed ? CreateUnnamedTemporary(sFolder, uMode)
-                               : CreateNamedTemporary(sFolder, sPrefix, uMode, sTemporary);
-    if (iFile < 0) {
+    const CDescriptor oFile(bUnnamed ? CreateUnnamedTemporary(iFolder, uMode)
+                                     : CreateNamedTemporary(iFolder, sPrefix, uMode, sTemporary));
+    if (!oFile.IsOpen()) {
         if (bUnnamed && OffersNoUnnamedFiles(errno)) return EReplaced::WithNamedTemporary;
-        return pOld != nullptr && FolderRefusesFiles(errno) ? EReplaced::WriteInPlace : Failed(iError);
+        return pOld != nullptr && FolderRefusesFiles(errno) ? EReplaced::WriteInPlace : FailedReplace(iError);
     }
+    const int iFile = oFile.Get();
 
     EReplaced eResult = EReplaced::Done;
     if (pOld != nullptr) {
@@ -498,7 +710,7 @@ EReplaced ReplaceByRename(const std::string& sTarget, const struct stat* pOld, c
         // group; where it cannot get them, the file is written in place.
         struct stat oNew;
         if (::fstat(iFile, &oNew) != 0) {
-            eResult = Failed(iError);
+            eResult = FailedReplace(iError);
         } else {
             const uid_t uOwner = oNew.st_uid != pOld->st_uid ? pOld->st_uid : static_cast<uid_t>(-1);
             const gid_t uGroup = oNew.st_gid != pOld->st_gid ? pOld->st_gid : static_cast<gid_t>(-1);
@@ -508,111 +720,125 @@ EReplaced ReplaceByRename(const std::string& sTarget, const struct stat* pOld, c
         }
     }
     if (eResult == EReplaced::Done && !WriteAll(iFile, sContent, iError)) eResult = EReplaced::Failed;
-    if (eResult == EReplaced::Done && pOld != nullptr && !KeepModeAndAttributes(sTarget, iFile, pOld->st_mode))
+    if (eResult == EReplaced::Done && pOld != nullptr && !KeepModeAndAttributes(oPlace, iFile, pOld->st_mode))
         eResult = EReplaced::WriteInPlace;
     if (eResult == EReplaced::Done && !Flush(iFile, iError)) eResult = EReplaced::Failed;
     if (eResult == EReplaced::Done && bUnnamed) {
-        const int iLinkError = LinkIn(iFile, sFolder, sPrefix, sTemporary);
+        const int iLinkError = LinkIn(iFile, iFolder, sPrefix, sTemporary);
         if (iLinkError == ENOSYS)
             eResult = EReplaced::WithNamedTemporary;
         else if (iLinkError != 0)
-            eResult = Failed(iError, iLinkError);
+            eResult = FailedReplace(iError, iLinkError);
     }
     // The lock stays until the rename.
     if (eResult == EReplaced::Done && !CheckClose(iFile, iError)) eResult = EReplaced::Failed;
-    if (eResult == EReplaced::Done && ::rename(sTemporary.c_str(), sTarget.c_str()) != 0) {
+    if (eResult == EReplaced::Done && ::renameat(iFolder, sTemporary.c_str(), iFolder, oPlace.NameText()) != 0) {
         // A file mounted in its place cannot be renamed over, only written.
-        eResult = pOld != nullptr && errno == EBUSY ? EReplaced::WriteInPlace : Failed(iError);
+        eResult = pOld != nullptr && errno == EBUSY ? EReplaced::WriteInPlace : FailedReplace(iError);
     }
-    if (eResult != EReplaced::Done && !sTemporary.empty()) ::unlink(sTemporary.c_str());
-    ::close(iFile);
+    if (eResult != EReplaced::Done && !sTemporary.empty()) ::unlinkat(iFolder, sTemporary.c_str(), 0);
     if (eResult != EReplaced::Done) return eResult;
     // Make the rename itself durable.
-    FlushFolder(sFolder);
+    FlushFolder(iFolder);
     return EReplaced::Done;
 }
 
 // Hidden files that ended saves left count as ours, and for the superuser (which gives
-// its temporaries to the target's owner) also those of the target's owner.
+// its temporaries and copies to the target's owner) also those of the target's owner.
 uid_t OwnerOfLeftFiles(const struct stat* pOld) {
     return pOld != nullptr && ::geteuid() == 0 ? pOld->st_uid : ::geteuid();
 }
 
 // pOld is the existing file's status, or nullptr for a new name.
-bool SaveByRename(const std::string& sTarget, const struct stat* pOld, const std::string& sContent, int& iError) {
-    RemoveLeftFiles(FolderOf(sTarget), HiddenPrefix(sTarget, TEMPORARY_MARK), OwnerOfLeftFiles(pOld));
-    EReplaced eResult = ReplaceByRename(sTarget, pOld, sContent, true, iError);
-    if (eResult == EReplaced::WithNamedTemporary) eResult = ReplaceByRename(sTarget, pOld, sContent, false, iError);
+ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, int& iError) {
+    RemoveLeftFiles(oPlace.Folder(), HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), OwnerOfLeftFiles(pOld));
+    EReplaced eResult = ReplaceByRename(oPlace, pOld, sContent, true, iError);
+    if (eResult == EReplaced::WithNamedTemporary) eResult = ReplaceByRename(oPlace, pOld, sContent, false, iError);
     switch (eResult) {
     case EReplaced::Done:
-        return true;
+        return ESaved::Done;
     case EReplaced::WriteInPlace:
-        // The folder takes no new file, or the owner, the group or an attribute cannot be
-        // kept: in place.
-        return WriteInPlace(sTarget, sContent, iError);
+        // The folder takes no new file, or the owner, the group, the mode or an attribute
+        // cannot be kept: in place.
+        return WriteInPlace(oPlace, sContent, iError);
     case EReplaced::Failed:
     case EReplaced::WithNamedTemporary:
         break;
     }
-    return Fail(iError, EIO);
+    return Failed(iError, EIO);
 }
 
-bool Save(const std::string& sPath, const std::string& sContent, int& iError) {
-    if (sPath.empty()) return Fail(iError, ENOENT);
-    std::string sTarget;
-    if (!FollowLinks(sPath, sTarget)) return Fail(iError, ELOOP);
+// Times a save looks the file up anew because another save replaced it meanwhile.
+const int MAX_LOOKUPS = 10;
 
-    struct stat oStat;
-    const bool bExists = ::stat(sTarget.c_str(), &oStat) == 0;
-    if (!bExists && errno != ENOENT) return Fail(iError);
-    bool bSaved;
-    if (bExists) {
-        // Only a regular file is replaced. One without any write permission is read-only,
-        // also for the superuser, whom access() would let write anything.
-        if (S_ISDIR(oStat.st_mode)) return Fail(iError, EISDIR);
-        if (!S_ISREG(oStat.st_mode)) return Fail(iError, EPERM);
-        if ((oStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Fail(iError, EACCES);
-        if (::access(sTarget.c_str(), W_OK) != 0) return Fail(iError);
-        // A rename would split the hard links, or give another user's file to us where we
-        // cannot give it back (only the superuser can): in place.
-        const bool bInPlace = oStat.st_nlink > 1 || (oStat.st_uid != ::geteuid() && ::geteuid() != 0);
-        bSaved = bInPlace ? WriteInPlace(sTarget, sContent, iError) : SaveByRename(sTarget, &oStat, sContent, iError);
-    } else {
-        bSaved = SaveByRename(sTarget, nullptr, sContent, iError);
+bool Save(const std::string& sPath, const std::string& sContent, int& iError) {
+    for (int iLookup = 0; iLookup < MAX_LOOKUPS; iLookup++) {
+        CPlace oPlace;
+        const int iPlaceError = oPlace.Resolve(sPath);
+        if (iPlaceError != 0) return Fail(iError, iPlaceError);
+
+        struct stat oStat;
+        const bool bExists = ::fstatat(oPlace.Folder(), oPlace.NameText(), &oStat, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!bExists && errno != ENOENT) return Fail(iError);
+        ESaved eSaved;
+        if (bExists) {
+            // A link made in its place since it was looked up: look again.
+            if (S_ISLNK(oStat.st_mode)) continue;
+            // Only a regular file is replaced. One without any write permission is
+            // read-only, also for the superuser, whom access would let write anything.
+            if (S_ISDIR(oStat.st_mode)) return Fail(iError, EISDIR);
+            if (!S_ISREG(oStat.st_mode)) return Fail(iError, EPERM);
+            if ((oStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Fail(iError, EACCES);
+            if (::faccessat(oPlace.Folder(), oPlace.NameText(), W_OK, 0) != 0) return Fail(iError);
+            // A rename would split the hard links, or give another user's file to us where
+            // we cannot give it back (only the superuser can): in place.
+            const bool bInPlace = oStat.st_nlink > 1 || (oStat.st_uid != ::geteuid() && ::geteuid() != 0);
+            eSaved = bInPlace ? WriteInPlace(oPlace, sContent, iError) : SaveByRename(oPlace, &oStat, sContent, iError);
+        } else {
+            eSaved = SaveByRename(oPlace, nullptr, sContent, iError);
+        }
+        if (eSaved == ESaved::Again) continue;
+        // The copies that in-place saves which did not finish left hold content that is now
+        // replaced.
+        if (eSaved == ESaved::Done) {
+            const uid_t uOwner = OwnerOfLeftFiles(bExists ? &oStat : nullptr);
+            RemoveLeftFiles(oPlace.Folder(), HiddenPrefix(oPlace.Name(), COPY_MARK), uOwner);
+        }
+        return eSaved == ESaved::Done;
     }
-    // The copies that in-place saves which did not finish left hold content that is now
-    // replaced.
-    if (bSaved) {
-        const uid_t uOwner = OwnerOfLeftFiles(bExists ? &oStat : nullptr);
-        RemoveLeftFiles(FolderOf(sTarget), HiddenPrefix(sTarget, COPY_MARK), uOwner);
-    }
-    return bSaved;
+    // Replaced again and again while we waited to write it.
+    return Fail(iError, ETXTBSY);
 }
 
 }  // namespace
 
 std::vector<std::string> LeftCopiesOf(const std::string& sPath) {
-    std::vector<std::pair<struct timespec, std::string>> vFound;
-    std::string sTarget;
-    if (sPath.empty() || !FollowLinks(sPath, sTarget)) return {};
-    const std::string sFolder = FolderOf(sTarget);
-    const std::string sPrefix = HiddenPrefix(sTarget, COPY_MARK);
-    DIR* pFolder = ::opendir(sFolder.c_str());
-    if (pFolder == nullptr) return {};
-    while (const dirent* pEntry = ::readdir(pFolder)) {
-        const std::string sName = pEntry->d_name;
-        if (sName.size() != sPrefix.size() + TEMPORARY_LETTERS || sName.compare(0, sPrefix.size(), sPrefix) != 0)
-            continue;
-        const std::string sCopy = sFolder + "/" + sName;
-        const int iFile = ::open(sCopy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (iFile < 0) continue;
-        struct stat oStat;
-        // A copy that is locked belongs to a save that is running now.
-        if (::fstat(iFile, &oStat) == 0 && S_ISREG(oStat.st_mode) && ::flock(iFile, LOCK_SH | LOCK_NB) == 0)
-            vFound.emplace_back(oStat.st_mtim, sCopy);
-        ::close(iFile);
+    CPlace oPlace;
+    if (oPlace.Resolve(sPath) != 0) return {};
+    const int iFolder = oPlace.Folder();
+    struct stat oFile;
+    const bool bFile = ::fstatat(iFolder, oPlace.NameText(), &oFile, AT_SYMLINK_NOFOLLOW) == 0;
+    std::string sFolder = oPlace.FolderPath();
+    if (sFolder.empty()) {
+        sFolder = FolderOf(sPath);
+        char acWorking[PATH_MAX];
+        if (sFolder[0] != '/' && ::getcwd(acWorking, sizeof acWorking) != nullptr)
+            sFolder = std::string(acWorking) + "/" + sFolder;
     }
-    ::closedir(pFolder);
+    if (sFolder.back() != '/') sFolder += '/';
+
+    std::vector<std::pair<struct timespec, std::string>> vFound;
+    for (const std::string& sName : HiddenNames(iFolder, HiddenPrefix(oPlace.Name(), COPY_MARK))) {
+        const CDescriptor oCopy(
+            ::openat(iFolder, sName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat oStat;
+        // Made by a save of ours or of the file's owner (the superuser gives its copies to
+        // the owner); one that is locked belongs to a save that is running now.
+        if (oCopy.IsOpen() && ::fstat(oCopy.Get(), &oStat) == 0 && S_ISREG(oStat.st_mode) &&
+            (oStat.st_uid == ::geteuid() || (bFile && oStat.st_uid == oFile.st_uid)) &&
+            ::flock(oCopy.Get(), LOCK_SH | LOCK_NB) == 0)
+            vFound.emplace_back(oStat.st_mtim, sFolder + sName);
+    }
     std::sort(vFound.begin(), vFound.end(), [](const auto& a, const auto& b) {
         return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec < b.first.tv_sec : a.first.tv_nsec < b.first.tv_nsec;
     });
