@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstddef>
+#include <initializer_list>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -23,11 +25,17 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 
 namespace {
 
@@ -188,6 +196,15 @@ enum class EWriter {
     OwnerWithWriteError,  // the owner, where the writes in place fail in the middle
 };
 
+// A fault that the save of a case meets, played in a child process.
+enum class EFault {
+    None,
+    WriteError,   // writes fail in the middle (a file-size limit where no room is reserved)
+    CutError,     // the device refuses to cut the file (EIO)
+    FlushError,   // the device reports a write error at the flush (EIO)
+    ModeRefused,  // the file system refuses every change of a mode (EPERM)
+};
+
 // Where a case saves and which file it then inspects; an empty sSkip runs the case.
 struct SPrepared {
     std::string sSavePath;
@@ -205,6 +222,7 @@ struct SSaveCase {
     // A failed save changed the old file's time: the system's refused reservation of room,
     // or the old content written back. Else it never wrote the file.
     bool bTimeChanged = false;
+    EFault eFault = EFault::None;
 };
 
 // A case shows as its name (and not as bytes that change from build to build).
@@ -218,6 +236,16 @@ SPrepared Plain(const std::string& sFolder)
     return {s, s, ""};
 }
 
+SPrepared GroupWritable(const std::string& sFolder)
+{
+    const SPrepared o = Plain(sFolder);
+    ::chmod(o.sFile.c_str(), 0664);
+    return o;
+}
+
+// Longer than the new content, so that the file must be cut.
+const std::string LONG_OLD_CONTENT = std::string(30000, 'o') + "\r\n";
+
 SPrepared NewName(const std::string& sFolder)
 {
     const std::string s = sFolder + "/new.txt";
@@ -230,6 +258,13 @@ SPrepared HardLink(const std::string& sFolder)
     WriteBytes(s, OLD_CONTENT);
     ::link(s.c_str(), (sFolder + "/other-name.txt").c_str());
     return {s, s, ""};
+}
+
+SPrepared LongHardLink(const std::string& sFolder)
+{
+    const SPrepared o = HardLink(sFolder);
+    WriteBytes(o.sFile, LONG_OLD_CONTENT);
+    return o;
 }
 
 SPrepared LinkToNewFile(const std::string& sFolder)
@@ -268,6 +303,13 @@ SPrepared FileInLockedFolder(const std::string& sFolder)
     return {s, s, ""};
 }
 
+SPrepared LongFileInLockedFolder(const std::string& sFolder)
+{
+    const SPrepared o = FileInLockedFolder(sFolder);
+    WriteBytes(o.sFile, LONG_OLD_CONTENT);
+    return o;
+}
+
 SPrepared NewNameInLockedFolder(const std::string& sFolder)
 {
     const std::string sLocked = sFolder + "/locked";
@@ -281,6 +323,72 @@ SPrepared ReadOnlyFile(const std::string& sFolder)
     WriteBytes(s, OLD_CONTENT);
     ::chmod(s.c_str(), 0444);
     return {s, s, ""};
+}
+
+// A folder that everyone may write, "shared" ("chmod 1777" makes it sticky, as /tmp), with a
+// link "shared/report.mtx" to sTarget that belongs to the given user (or to us: -1), and the
+// folder to uFolderOwner. Skipped where links cannot be given to another user.
+SPrepared LinkInFolder(const std::string& sFolder, mode_t uFolderMode, const std::string& sTarget, uid_t uLinkOwner,
+                       uid_t uFolderOwner, const std::string& sFile)
+{
+    const std::string sShared = sFolder + "/shared", sLink = sShared + "/report.mtx";
+    ::mkdir(sShared.c_str(), 0755);
+    ::chmod(sShared.c_str(), uFolderMode);
+    ::symlink(sTarget.c_str(), sLink.c_str());
+    const uid_t NOT_CHANGED = static_cast<uid_t>(-1);
+    if ((uLinkOwner != NOT_CHANGED && ::lchown(sLink.c_str(), uLinkOwner, uLinkOwner) != 0) ||
+        (uFolderOwner != NOT_CHANGED && ::chown(sShared.c_str(), uFolderOwner, uFolderOwner) != 0))
+        return {sLink, sFile, "links of another user need a run as root"};
+    return {sLink, sFile, ""};
+}
+
+const uid_t OURS = static_cast<uid_t>(-1);
+
+SPrepared SecretFile(const std::string& sFolder)
+{
+    const std::string s = sFolder + "/secret";
+    WriteBytes(s, OLD_CONTENT);
+    ::chmod(s.c_str(), 0600);
+    return {s, s, ""};
+}
+
+// Another user's link in a shared sticky folder to a file of ours, to a new name, and to a
+// folder on the way: refused.
+SPrepared AnotherUsersLinkToAFile(const std::string& sFolder)
+{
+    return LinkInFolder(sFolder, 01777, SecretFile(sFolder).sFile, OTHER_USER, OURS, sFolder + "/secret");
+}
+
+SPrepared AnotherUsersLinkToANewName(const std::string& sFolder)
+{
+    return LinkInFolder(sFolder, 01777, sFolder + "/new-secret", OTHER_USER, OURS, sFolder + "/new-secret");
+}
+
+SPrepared AnotherUsersLinkToAFolder(const std::string& sFolder)
+{
+    const std::string sPrivate = sFolder + "/private";
+    ::mkdir(sPrivate.c_str(), 0700);
+    WriteBytes(sPrivate + "/secret", OLD_CONTENT);
+    SPrepared o = LinkInFolder(sFolder, 01777, sPrivate, OTHER_USER, OURS, sPrivate + "/secret");
+    o.sSavePath += "/secret";
+    return o;
+}
+
+// Followed: a link of the shared folder's owner, our own link there, and another user's
+// link in a folder that is not sticky.
+SPrepared FolderOwnersLink(const std::string& sFolder)
+{
+    return LinkInFolder(sFolder, 01777, SecretFile(sFolder).sFile, OTHER_USER, OTHER_USER, sFolder + "/secret");
+}
+
+SPrepared OwnLinkInASharedFolder(const std::string& sFolder)
+{
+    return LinkInFolder(sFolder, 01777, SecretFile(sFolder).sFile, OURS, OURS, sFolder + "/secret");
+}
+
+SPrepared AnotherUsersLinkInAFolderThatIsNotSticky(const std::string& sFolder)
+{
+    return LinkInFolder(sFolder, 0777, SecretFile(sFolder).sFile, OTHER_USER, OURS, sFolder + "/secret");
 }
 
 SPrepared Pipe(const std::string& sFolder)
@@ -427,6 +535,14 @@ const SSaveCase SAVE_CASES[] = {
     // symbolic links stay and lead to the file
     {"CreatesTheFileALinkNames", LinkToNewFile, EWriter::Self, true, false, 0},
     {"ReplacesTheFileALinkNames", LinkToFile, EWriter::Self, true, false, 0},
+    // links in shared folders only as the kernel's rule for them allows, whatever the setting
+    {"RefusesAnotherUsersLinkInASharedFolder", AnotherUsersLinkToAFile, EWriter::Self, false, false, EACCES},
+    {"RefusesAnotherUsersLinkToANewName", AnotherUsersLinkToANewName, EWriter::Self, false, false, EACCES},
+    {"RefusesAnotherUsersLinkToAFolderOnTheWay", AnotherUsersLinkToAFolder, EWriter::Self, false, false, EACCES},
+    {"FollowsTheLinkOfTheSharedFoldersOwner", FolderOwnersLink, EWriter::Self, true, false, 0},
+    {"FollowsItsOwnLinkInASharedFolder", OwnLinkInASharedFolder, EWriter::Self, true, false, 0},
+    {"FollowsAnotherUsersLinkInAFolderThatIsNotSticky", AnotherUsersLinkInAFolderThatIsNotSticky, EWriter::Self,
+     true, false, 0},
     // a full disk (or a file-size limit, which fails writes alike): reported; the old file
     // stays byte for byte, also in place, and a new name is left without a file
     {"FullDiskKeepsTheOldFile", Plain, EWriter::SmallFileLimit, false, false, EFBIG},
@@ -440,6 +556,16 @@ const SSaveCase SAVE_CASES[] = {
      EFBIG, true},
     {"WriteErrorInPlaceKeepsSetIdBits", HardLinkedProgramWithSetIdBits, EWriter::OwnerWithWriteError, false, true,
      EFBIG, true},
+    {"CutErrorInPlaceWritesTheOldContentBack", LongHardLink, EWriter::Self, false, true, EIO, true, EFault::CutError},
+    // where no copy can go beside the file, the old content written back from memory
+    {"WriteErrorWithoutCopyWritesTheOldContentBack", FileInLockedFolder, EWriter::WithoutFolderRights, false, true,
+     EFBIG, true, EFault::WriteError},
+    {"CutErrorWithoutCopyWritesTheOldContentBack", LongFileInLockedFolder, EWriter::WithoutFolderRights, false, true,
+     EIO, true, EFault::CutError},
+    {"FlushErrorWithoutCopyWritesTheOldContentBack", FileInLockedFolder, EWriter::WithoutFolderRights, false, true,
+     EIO, true, EFault::FlushError},
+    // a mode that the new file cannot get: in place
+    {"KeepsAModeThatTheNewFileCannotGet", GroupWritable, EWriter::Self, true, true, 0, false, EFault::ModeRefused},
     // refused, nothing changes
     {"RefusesANewFileInAFolderItMayNotWrite", NewNameInLockedFolder, EWriter::WithoutFolderRights, false, false,
      EACCES},
@@ -450,15 +576,69 @@ const SSaveCase SAVE_CASES[] = {
     {"RefusesAMissingFolder", MissingFolder, EWriter::Self, false, false, ENOENT},
 };
 
-// Saves as the other user in a child, which exits with 0 for a save and with the reason
-// of a failure; sSkip is set where that user cannot enter the folder.
-bool SaveAsOtherUser(const std::string& sPath, const std::string& sFolder, int& iError, std::string& sSkip)
+// Lets the listed system calls of this process fail with the reason (a seccomp filter);
+// false where the system cannot.
+bool FailCalls(std::initializer_list<long> lCalls, int iReason)
+{
+#if defined(__x86_64__)
+    std::vector<sock_filter> vFilter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+    };
+    for (const long lCall : lCalls) {
+        vFilter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(lCall), 0, 1));
+        vFilter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(iReason) & SECCOMP_RET_DATA)));
+    }
+    vFilter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog oProgram{static_cast<unsigned short>(vFilter.size()), vFilter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &oProgram) == 0;
+#else
+    (void)lCalls;
+    (void)iReason;
+    return false;
+#endif
+}
+
+// Plays the fault in this process (a child of the test); false where it cannot be played.
+bool PlayFault(EFault eFault)
+{
+    switch (eFault) {
+    case EFault::None:
+        return true;
+    case EFault::WriteError: {
+        sys::UseRoomReservation(false);
+        struct rlimit oLimit;
+        if (::getrlimit(RLIMIT_FSIZE, &oLimit) != 0) return false;
+        oLimit.rlim_cur = SMALL_FILE_LIMIT;
+        return ::setrlimit(RLIMIT_FSIZE, &oLimit) == 0;
+    }
+    case EFault::CutError:
+        return FailCalls({SYS_ftruncate}, EIO);
+    case EFault::FlushError:
+        return FailCalls({SYS_fsync, SYS_fdatasync}, EIO);
+    case EFault::ModeRefused:
+        return FailCalls({SYS_fchmod, SYS_fchmodat, 452 /* fchmodat2 */}, EPERM);
+    }
+    return false;
+}
+
+// The user of a child that saves as this process does.
+const uid_t THIS_USER = static_cast<uid_t>(-1);
+
+// Saves in a child, as the user (which must be able to enter sFolder) and meeting the
+// fault. The child exits with 0 for a save and with the reason of a failure; sSkip is set
+// where the user or the fault cannot be played here.
+bool SaveInChild(const std::string& sPath, uid_t uUser, const std::string& sFolder, EFault eFault, int& iError,
+                 std::string& sSkip)
 {
     const pid_t iChild = ::fork();
     if (iChild == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(OTHER_USER) != 0 || ::setuid(OTHER_USER) != 0 ||
-            ::access(sFolder.c_str(), X_OK) != 0)
+        if (uUser != THIS_USER && (::setgroups(0, nullptr) != 0 || ::setgid(uUser) != 0 || ::setuid(uUser) != 0 ||
+                                   ::access(sFolder.c_str(), X_OK) != 0))
             ::_exit(255);
+        if (!PlayFault(eFault)) ::_exit(254);
         int iChildError = 0;
         ::_exit(sys::WriteWholeFile(sPath, NEW_CONTENT, &iChildError) ? 0 : iChildError & 0xFF);
     }
@@ -468,8 +648,35 @@ bool SaveAsOtherUser(const std::string& sPath, const std::string& sFolder, int& 
         return false;
     }
     if (WEXITSTATUS(iStatus) == 255) sSkip = "no other user here who may enter the scratch folder";
+    if (WEXITSTATUS(iStatus) == 254) sSkip = "the fault cannot be played here";
     iError = WEXITSTATUS(iStatus);
     return WEXITSTATUS(iStatus) == 0;
+}
+
+bool SaveAsOtherUser(const std::string& sPath, const std::string& sFolder, int& iError, std::string& sSkip)
+{
+    return SaveInChild(sPath, OTHER_USER, sFolder, EFault::None, iError, sSkip);
+}
+
+// Saves as the case's writer in a child that meets the case's fault.
+bool SaveWithFault(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFolder, int& iError,
+                   std::string& sSkip)
+{
+    switch (c.eWriter) {
+    case EWriter::Self:
+        return SaveInChild(oPrepared.sSavePath, THIS_USER, sFolder, c.eFault, iError, sSkip);
+    case EWriter::WithoutFolderRights: {
+        const std::string sLocked = sFolder + "/locked";
+        if (::geteuid() == 0) return SaveInChild(oPrepared.sSavePath, OTHER_USER, sLocked, c.eFault, iError, sSkip);
+        ::chmod(sLocked.c_str(), 0555);
+        const bool bSaved = SaveInChild(oPrepared.sSavePath, THIS_USER, sLocked, c.eFault, iError, sSkip);
+        ::chmod(sLocked.c_str(), 0755);
+        return bSaved;
+    }
+    default:
+        sSkip = "no fault is played for this writer";
+        return false;
+    }
 }
 
 // false plays a file system on which room cannot be reserved, for one scope.
@@ -493,6 +700,7 @@ bool SaveAsOwner(const std::string& sPath, const std::string& sFolder, int& iErr
 bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFolder, int& iError,
           std::string& sSkip)
 {
+    if (c.eFault != EFault::None) return SaveWithFault(c, oPrepared, sFolder, iError, sSkip);
     switch (c.eWriter) {
     case EWriter::Self:
         return sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
@@ -827,12 +1035,147 @@ TEST_F(InterruptedInPlaceSaveTest, KillLeavesACopyOfTheOldContentUntilTheNextSav
         ASSERT_EQ(::stat(vCopies[0].c_str(), &oCopy), 0);
         EXPECT_EQ(oCopy.st_mode & 077, 0u) << "others may read the copy";
         EXPECT_EQ(oCopy.st_uid, ::geteuid());
+        EXPECT_EQ(sys::LeftCopiesOf(m_sFile), vCopies) << "the copy is not named as left";
     }
 
     ASSERT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
     EXPECT_EQ(ReadBytes(m_sFile), NEW_CONTENT);
     EXPECT_EQ(ReadBytes(m_sFolder + "/other-name.txt"), NEW_CONTENT);
     EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
+}
+
+// A save in place that runs (stopped here in the middle of its overwrite) holds the file: a
+// second save waits for it and is refused when it does not end, without touching the file;
+// the running save's copy is not taken for a left one. The stopped save then ends as it
+// would have.
+TEST_F(InterruptedInPlaceSaveTest, ASecondSaveIsRefusedWhileTheFirstWritesTheFile)
+{
+    StartLargeSave();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(::kill(m_iChild, SIGSTOP), 0);
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(m_iChild, &iStatus, WUNTRACED), m_iChild);
+    ASSERT_TRUE(WIFSTOPPED(iStatus));
+    EXPECT_TRUE(sys::LeftCopiesOf(m_sFile).empty()) << "the copy of a running save is named as left";
+
+    int iError = 0;
+    EXPECT_FALSE(sys::WriteWholeFile(m_sFile, NEW_CONTENT, &iError));
+    EXPECT_EQ(iError, ETXTBSY) << std::strerror(iError);
+    EXPECT_EQ(HiddenFiles(m_sFolder, COPY).size(), 1u) << "the running save's copy";
+
+    ASSERT_EQ(::kill(m_iChild, SIGCONT), 0);
+    EXPECT_TRUE(WaitForChild()) << "the stopped save failed when it went on";
+    std::string sContent;
+    EXPECT_TRUE(sys::ReadWholeFile(m_sFile, sContent));
+    EXPECT_TRUE(sContent == m_sLarge) << "the refused save wrote the file";
+    EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
+}
+
+// The superuser's in-place save of a user's file: the copy that a kill leaves is the
+// owner's, readable by the owner alone, and the owner's next save removes it.
+class InterruptedInPlaceSaveOfAnotherUsersFileTest : public CLargeSaveTest {
+protected:
+    void SetUp() override
+    {
+        Prepare(true, true, true);
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The owner's save may remove files of the folder.
+        ASSERT_EQ(::chown(m_sFolder.c_str(), OTHER_USER, OTHER_USER), 0);
+    }
+};
+
+TEST_F(InterruptedInPlaceSaveOfAnotherUsersFileTest, TheCopyIsTheOwnersWhoseSaveRemovesIt)
+{
+    KillLargeSave();
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> vCopies = HiddenFiles(m_sFolder, COPY);
+    if (vCopies.empty()) GTEST_SKIP() << "killed after the end of the save";
+    ASSERT_EQ(vCopies.size(), 1u);
+    struct stat oCopy;
+    ASSERT_EQ(::stat(vCopies[0].c_str(), &oCopy), 0);
+    EXPECT_EQ(oCopy.st_uid, OTHER_USER);
+    EXPECT_EQ(oCopy.st_gid, OTHER_USER);
+    EXPECT_EQ(oCopy.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadBytes(vCopies[0]), OLD_CONTENT);
+
+    int iError = 0;
+    std::string sSkip;
+    const bool bSaved = SaveAsOtherUser(m_sFile, m_sFolder, iError, sSkip);
+    if (!sSkip.empty()) GTEST_SKIP() << sSkip;
+    EXPECT_TRUE(bSaved) << std::strerror(iError);
+    EXPECT_EQ(ReadBytes(m_sFile), NEW_CONTENT);
+    EXPECT_EQ(LeftoverFiles(m_sFolder), 0u) << "the owner's save left the superuser's copy";
+}
+
+// Two in-place saves of one file at once (two windows saving one project) write one after
+// the other: each reports success and the file holds one of the contents whole.
+TEST(WriteWholeFile, TwoSavesInPlaceAtOnceLeaveOneWholeContent)
+{
+    ScratchFolder oFolder;
+    const std::string sFile = HardLink(oFolder.Path()).sFile;
+    const std::string sFirst(200000, 'a'), sSecond(60000, 'b');
+    const int PAIRS = 300;
+    for (int iPair = 0; iPair < PAIRS; iPair++) {
+        // Both children start when the pipe closes.
+        int aiStart[2];
+        ASSERT_EQ(::pipe(aiStart), 0);
+        pid_t aiChild[2];
+        for (int i = 0; i < 2; i++) {
+            aiChild[i] = ::fork();
+            if (aiChild[i] == 0) {
+                ::close(aiStart[1]);
+                char c;
+                (void)::read(aiStart[0], &c, 1);
+                ::_exit(sys::WriteWholeFile(sFile, i == 0 ? sFirst : sSecond) ? 0 : 1);
+            }
+            ASSERT_GT(aiChild[i], 0);
+        }
+        ::close(aiStart[0]);
+        ::close(aiStart[1]);
+        for (const pid_t iChild : aiChild) {
+            int iStatus = 0;
+            ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+            EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << "pair " << iPair << ": a save failed";
+        }
+        const std::string sContent = ReadBytes(sFile);
+        ASSERT_TRUE(sContent == sFirst || sContent == sSecond)
+            << "pair " << iPair << ": " << sContent.size() << " bytes, neither content whole";
+    }
+    EXPECT_EQ(LeftoverFiles(oFolder.Path()), 0u);
+}
+
+// Whatever path the system can open can be saved: in a folder of 4,080 bytes a file of
+// 4,086, new, replaced and written in place; and a name of 255 bytes.
+TEST(WriteWholeFile, SavesAtTheLongestPathsAndNames)
+{
+    ScratchFolder oFolder;
+    std::string sDeep = oFolder.Path();
+    const size_t DEEP_FOLDER = 4080;
+    while (sDeep.size() < DEEP_FOLDER) {
+        const size_t uLeft = DEEP_FOLDER - sDeep.size();
+        // Each folder takes its name and a "/": none may be left with room for a "/" alone.
+        const size_t uName = uLeft > 201 ? (uLeft == 202 ? 150 : 200) : uLeft - 1;
+        sDeep += "/" + std::string(uName, 'd');
+        ASSERT_EQ(::mkdir(sDeep.c_str(), 0755), 0) << std::strerror(errno);
+    }
+    ASSERT_EQ(sDeep.size(), DEEP_FOLDER);
+    const struct {
+        std::string sFolder, sName;
+    } aoPlaces[] = {{sDeep, "a.mtx"}, {oFolder.Path(), std::string(251, 'n') + ".mtx"}};
+    for (const auto& o : aoPlaces) {
+        const std::string sFile = o.sFolder + "/" + o.sName;
+        SCOPED_TRACE(std::to_string(sFile.size()) + " bytes, a name of " + std::to_string(o.sName.size()));
+        int iError = 0;
+        EXPECT_TRUE(sys::WriteWholeFile(sFile, OLD_CONTENT, &iError)) << "new: " << std::strerror(iError);
+        EXPECT_TRUE(sys::WriteWholeFile(sFile, NEW_CONTENT, &iError)) << "by rename: " << std::strerror(iError);
+        EXPECT_EQ(ReadBytes(sFile), NEW_CONTENT);
+        const std::string sLink = o.sFolder + "/b";
+        ASSERT_EQ(::link(sFile.c_str(), sLink.c_str()), 0);
+        EXPECT_TRUE(sys::WriteWholeFile(sFile, OLD_CONTENT, &iError)) << "in place: " << std::strerror(iError);
+        EXPECT_EQ(ReadBytes(sLink), OLD_CONTENT);
+        EXPECT_EQ(LeftoverFiles(o.sFolder), 0u);
+        ::unlink(sLink.c_str());
+    }
 }
 
 // Longer than a hidden file's name can carry whole, and alike in their first 200 bytes.
