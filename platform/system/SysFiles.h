@@ -33,17 +33,26 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent);
 //   (overwritten, cut to the new length, its set-ID bits set again where the writes of its
 //   owner cleared them, flushed), as editors do: when its folder is not writable, when it
 //   has more than one hard link, when it belongs to another user (and we are not the
-//   superuser), or when the new file cannot get its group or one of its extended
-//   attributes. First a copy of the old content goes beside the file
-//   (".<name>.TombasilBackup-<8 letters>", readable by its maker alone), and the room for
-//   the new content is taken (where the file system cannot reserve room, the free room is
+//   superuser), or when the new file cannot get its group, its mode or one of its extended
+//   attributes. Such a save holds the file's lock from before its copy until the new (or
+//   the old) content is on the disk; a second save waits for it, at most a few seconds,
+//   and is then refused (ETXTBSY: the file is being written). First a copy of the old
+//   content goes beside the file (".<name>.TombasilBackup-<8 letters>", readable by the
+//   file's owner alone), which needs room for the whole old file, and the room for the new
+//   content is taken (where the file system cannot reserve room, the free room is
 //   counted), so that a full disk is refused before the old content is touched. A failure
 //   of the overwrite writes the old content back from the copy, a kill leaves the copy,
 //   and a later successful save of the file removes it. Where the folder takes no new file
-//   (or the file may be written but not read) there is no copy, and a kill or a write error
-//   in the middle leaves the file partly overwritten.
+//   the old content is kept in memory instead and written back from there on a failure,
+//   but a kill or a power cut leaves the file partly overwritten; a file that may be
+//   written but not read gets neither.
 // - A symbolic link is followed, also to a file not written yet, which is created where
-//   the link points; the link stays.
+//   the link points; the link stays. As the kernel's rule for shared folders has it,
+//   whatever the system's setting, a link in a sticky folder that others may write is
+//   followed only where it is ours or the folder owner's: another user's link there (on
+//   the way to the file too) refuses the save (EACCES) before anything is written.
+// - Every path the system can open can be saved: the calls are relative to the file's
+//   folder.
 // - Refused (false, nothing changes): a folder, device or pipe in the file's place, a file
 //   without any write permission or that we may not write, a loop of links.
 // - A new file gets the mode 0666 less the umask.
@@ -52,8 +61,9 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent);
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError = nullptr);
 
 // The copies of its old content that in-place saves of the file left beside it when they
-// did not finish (a kill, a crash, a power cut), as full names, oldest first; not those of a
-// save that is running now. Empty when there are none.
+// did not finish (a kill, a crash, a power cut), as full names, oldest first: those made by
+// our saves or the file owner's, not those of a save that is running now. Empty when there
+// are none.
 std::vector<std::string> LeftCopiesOf(const std::string& sPath);
 
 // For tests: false plays a file system that offers no file without a name, so that saves
