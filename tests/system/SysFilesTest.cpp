@@ -228,13 +228,16 @@ struct SSaveCase {
 // A case shows as its name (and not as bytes that change from build to build).
 void PrintTo(const SSaveCase& c, std::ostream* pStream) { *pStream << c.pcName; }
 
-SPrepared Plain(const std::string& sFolder)
+// A file of ours with the old content.
+SPrepared OldFile(const std::string& sFolder, const char* pcName, mode_t uMode)
 {
-    const std::string s = sFolder + "/plain.txt";
+    const std::string s = sFolder + "/" + pcName;
     WriteBytes(s, OLD_CONTENT);
-    ::chmod(s.c_str(), 0640);
+    ::chmod(s.c_str(), uMode);
     return {s, s, ""};
 }
+
+SPrepared Plain(const std::string& sFolder) { return OldFile(sFolder, "plain.txt", 0640); }
 
 SPrepared GroupWritable(const std::string& sFolder)
 {
@@ -344,13 +347,7 @@ SPrepared LinkInFolder(const std::string& sFolder, mode_t uFolderMode, const std
 
 const uid_t OURS = static_cast<uid_t>(-1);
 
-SPrepared SecretFile(const std::string& sFolder)
-{
-    const std::string s = sFolder + "/secret";
-    WriteBytes(s, OLD_CONTENT);
-    ::chmod(s.c_str(), 0600);
-    return {s, s, ""};
-}
+SPrepared SecretFile(const std::string& sFolder) { return OldFile(sFolder, "secret", 0600); }
 
 // Another user's link in a shared sticky folder to a file of ours, to a new name, and to a
 // folder on the way: refused.
@@ -658,25 +655,18 @@ bool SaveAsOtherUser(const std::string& sPath, const std::string& sFolder, int& 
     return SaveInChild(sPath, OTHER_USER, sFolder, EFault::None, iError, sSkip);
 }
 
-// Saves as the case's writer in a child that meets the case's fault.
-bool SaveWithFault(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFolder, int& iError,
-                   std::string& sSkip)
+// A user who may write the file but not its folder. An ordinary user: the folder's own
+// permissions lock it; the superuser may write every folder and saves as the other user.
+bool SaveWithoutFolderRights(const std::string& sPath, const std::string& sFolder, EFault eFault, int& iError,
+                             std::string& sSkip)
 {
-    switch (c.eWriter) {
-    case EWriter::Self:
-        return SaveInChild(oPrepared.sSavePath, THIS_USER, sFolder, c.eFault, iError, sSkip);
-    case EWriter::WithoutFolderRights: {
-        const std::string sLocked = sFolder + "/locked";
-        if (::geteuid() == 0) return SaveInChild(oPrepared.sSavePath, OTHER_USER, sLocked, c.eFault, iError, sSkip);
-        ::chmod(sLocked.c_str(), 0555);
-        const bool bSaved = SaveInChild(oPrepared.sSavePath, THIS_USER, sLocked, c.eFault, iError, sSkip);
-        ::chmod(sLocked.c_str(), 0755);
-        return bSaved;
-    }
-    default:
-        sSkip = "no fault is played for this writer";
-        return false;
-    }
+    const std::string sLocked = sFolder + "/locked";
+    if (::geteuid() == 0) return SaveInChild(sPath, OTHER_USER, sLocked, eFault, iError, sSkip);
+    ::chmod(sLocked.c_str(), 0555);
+    const bool bSaved = eFault == EFault::None ? sys::WriteWholeFile(sPath, NEW_CONTENT, &iError)
+                                               : SaveInChild(sPath, THIS_USER, sLocked, eFault, iError, sSkip);
+    ::chmod(sLocked.c_str(), 0755);
+    return bSaved;
 }
 
 // false plays a file system on which room cannot be reserved, for one scope.
@@ -700,7 +690,12 @@ bool SaveAsOwner(const std::string& sPath, const std::string& sFolder, int& iErr
 bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFolder, int& iError,
           std::string& sSkip)
 {
-    if (c.eFault != EFault::None) return SaveWithFault(c, oPrepared, sFolder, iError, sSkip);
+    if (c.eFault != EFault::None && c.eWriter == EWriter::Self)
+        return SaveInChild(oPrepared.sSavePath, THIS_USER, sFolder, c.eFault, iError, sSkip);
+    if (c.eFault != EFault::None && c.eWriter != EWriter::WithoutFolderRights) {
+        sSkip = "no fault is played for this writer";
+        return false;
+    }
     switch (c.eWriter) {
     case EWriter::Self:
         return sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
@@ -729,18 +724,8 @@ bool Save(const SSaveCase& c, const SPrepared& oPrepared, const std::string& sFo
         }
         return SaveAsOwner(oPrepared.sSavePath, sFolder, iError, sSkip);
     }
-    case EWriter::WithoutFolderRights: {
-        const std::string sLocked = sFolder + "/locked";
-        if (::geteuid() != 0) {
-            // An ordinary user: the folder's own permissions lock it.
-            ::chmod(sLocked.c_str(), 0555);
-            const bool bSaved = sys::WriteWholeFile(oPrepared.sSavePath, NEW_CONTENT, &iError);
-            ::chmod(sLocked.c_str(), 0755);
-            return bSaved;
-        }
-        // The superuser may write every folder: save as the other user.
-        return SaveAsOtherUser(oPrepared.sSavePath, sLocked, iError, sSkip);
-    }
+    case EWriter::WithoutFolderRights:
+        return SaveWithoutFolderRights(oPrepared.sSavePath, sFolder, c.eFault, iError, sSkip);
     }
     if (sSkip.empty()) sSkip = "the writer of this case cannot be set up here";
     return false;
