@@ -214,9 +214,12 @@ void TfrmMainForm::FormClose(TObject*, TCloseAction&)
                                               StrToFloat(NormalizeDecimalSeparator(edLatitudeDegree->Text())));
         m_oRegistrySettings.WriteFloatSetting("GeographicCoordinates", "LatMin",
                                               StrToFloat(NormalizeDecimalSeparator(edLatitudeMinutes->Text())));
-    } catch (ERegistryException&) {
-        // A store that cannot be written would fail again at every try and keep the window
-        // open for good: the user is told, and the window closes all the same.
+    } catch (EConvertError&) {
+        throw;
+    } catch (...) {
+        // A store that cannot be written (or runs out of memory) would fail again at every try
+        // and keep the window open for good: the user is told, and the window closes all the
+        // same.
         Application->HandleException(this);
     }
 }

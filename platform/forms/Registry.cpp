@@ -1,10 +1,14 @@
 #include "Registry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -123,13 +127,50 @@ bool ParseValue(const AnsiString& sLine, SValue& oValue) {
     return false;
 }
 
+// A real store holds a few kilobytes; a file larger than this is refused, never read into
+// memory whole.
+const long long MAX_STORE_SIZE = 64LL * 1024 * 1024;
+
+enum class EReading { Read, Failed, TooLarge };
+
+// The content of the store file, when it holds at most MAX_STORE_SIZE bytes. The size is
+// looked at before reading, and no more than one byte beyond the limit is read, so that a
+// file growing meanwhile is refused too; llSize is then the size found.
+EReading ReadStoreFile(const AnsiString& sFile, std::string& sContent, long long& llSize) {
+    sContent.clear();
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> pFile(sys::OpenRegularFile(sFile), std::fclose);
+    if (!pFile) return EReading::Failed;
+    struct stat oStat;
+    if (::fstat(::fileno(pFile.get()), &oStat) != 0) return EReading::Failed;
+    llSize = oStat.st_size;
+    if (llSize > MAX_STORE_SIZE) return EReading::TooLarge;
+    const size_t uMost = static_cast<size_t>(MAX_STORE_SIZE) + 1;
+    sContent.reserve(static_cast<size_t>(llSize) + 1);
+    char acBuffer[65536];
+    size_t n;
+    while (sContent.size() < uMost &&
+           (n = std::fread(acBuffer, 1, std::min(sizeof acBuffer, uMost - sContent.size()), pFile.get())) > 0)
+        sContent.append(acBuffer, n);
+    if (std::ferror(pFile.get())) {
+        sContent.clear();
+        return EReading::Failed;
+    }
+    if (sContent.size() > static_cast<size_t>(MAX_STORE_SIZE)) {
+        llSize = static_cast<long long>(sContent.size());
+        if (::fstat(::fileno(pFile.get()), &oStat) == 0) llSize = std::max<long long>(llSize, oStat.st_size);
+        std::string().swap(sContent);
+        return EReading::TooLarge;
+    }
+    return EReading::Read;
+}
+
 // A key named twice is one key under its first spelling; a value named twice in a key is the
-// last one, in the place of the first. False (the store empty) when the file is there but
-// cannot be read.
-bool LoadStore(const AnsiString& sFile, SStore& oStore) {
+// last one, in the place of the first. llSize as for ReadStoreFile.
+EReading LoadStore(const AnsiString& sFile, SStore& oStore, long long& llSize) {
     oStore = SStore();
     std::string sContent;
-    if (!sys::ReadWholeFile(sFile, sContent)) return false;
+    const EReading eReading = ReadStoreFile(sFile, sContent, llSize);
+    if (eReading != EReading::Read) return eReading;
     SKey* pKey = nullptr;
     size_t uStart = 0;
     while (uStart < sContent.size()) {
@@ -146,7 +187,7 @@ bool LoadStore(const AnsiString& sFile, SStore& oStore) {
         if (pKey == nullptr || !ParseValue(sLine, oValue)) continue;
         pKey->Put(std::move(oValue), false);
     }
-    return true;
+    return EReading::Read;
 }
 
 bool SaveStore(const AnsiString& sFile, const SStore& oStore) {
@@ -206,15 +247,36 @@ void AddKey(SStore& oStore, const AnsiString& sPath) {
 // that the reads and writes of a run cost one reading of it.
 class CStoreCache {
 public:
-    // The store as its file holds it now.
+    // The store as its file holds it now; empty when the file could not be read.
     SStore& Current() {
         const AnsiString sFile = TRegistry::StoreFileName();
         const settingsio::SFileStamp oStamp = settingsio::SFileStamp::Of(sFile);
         if (m_bLoaded && sFile == m_sFile && oStamp == m_oStamp) return m_oStore;
+        // The store counts as read only once a reading succeeded: till then a file that is
+        // there, or may be (the look at it failed), holds values that a save would lose. A
+        // file that cannot be read now is read again next time.
+        m_bLoaded = false;
+        m_llTooLarge = 0;
+        m_oStore = SStore();
         m_sFile = sFile;
+        if (oStamp.iError != 0) return m_oStore;
+        SStore oRead;
+        if (oStamp.bExists) {
+            long long llSize = 0;
+            EReading eReading;
+            try {
+                eReading = LoadStore(sFile, oRead, llSize);
+            } catch (const std::bad_alloc&) {
+                // No memory for the reading: as a file that cannot be read now, the reads give
+                // their defaults.
+                return m_oStore;
+            }
+            if (eReading == EReading::TooLarge) m_llTooLarge = llSize;
+            if (eReading != EReading::Read) return m_oStore;
+        }
+        m_oStore = std::move(oRead);
         m_oStamp = oStamp;
-        // A file that is there but cannot be read now is read again next time.
-        m_bLoaded = LoadStore(sFile, m_oStore) || !oStamp.bExists;
+        m_bLoaded = true;
         return m_oStore;
     }
     // Saves the store changed in memory; when the save fails, the file is read again next time,
@@ -228,11 +290,19 @@ public:
         m_oStamp = settingsio::SFileStamp::Of(m_sFile);
         return true;
     }
+    // Why the last save was refused, beyond the refusal itself: empty but for a store too large
+    // to be read.
+    AnsiString Refusal() const {
+        if (m_llTooLarge == 0) return AnsiString();
+        return Format(": the registry file %s holds %lld bytes, more than the %lld bytes it may hold",
+                      m_sFile.c_str(), m_llTooLarge, MAX_STORE_SIZE);
+    }
 
     std::mutex m_oLock;
 
 private:
     bool m_bLoaded = false;
+    long long m_llTooLarge = 0;  // the size of a store refused as too large to be read
     AnsiString m_sFile;
     settingsio::SFileStamp m_oStamp;
     SStore m_oStore;
@@ -344,9 +414,9 @@ void TRegistry::ReadValue(const AnsiString& sName, std::uint32_t uType, void* pB
 }
 
 void TRegistry::WriteValue(const AnsiString& sName, std::uint32_t uType, const void* pData, int iSize) {
-    const ERegistryException oRefused(Format("Failed to set data for '%s'", sName.c_str()));
+    const AnsiString sRefused = Format("Failed to set data for '%s'", sName.c_str());
     if (RootKey != HKEY_CURRENT_USER || HasControlCharacter(sName) || iSize < 0 || (iSize > 0 && pData == nullptr))
-        throw oRefused;
+        throw ERegistryException(sRefused);
     SValue oNew;
     oNew.sName = sName;
     oNew.uType = uType;
@@ -358,7 +428,7 @@ void TRegistry::WriteValue(const AnsiString& sName, std::uint32_t uType, const v
     // The open key was deleted meanwhile (or none is open): the value goes to a new one.
     if (oStore.Find(m_sCurrentPath) == nullptr) AddKey(oStore, m_sCurrentPath);
     oStore.Get(m_sCurrentPath).Put(std::move(oNew), true);
-    if (!oCache.Save()) throw oRefused;
+    if (!oCache.Save()) throw ERegistryException(sRefused + oCache.Refusal());
 }
 
 namespace {

@@ -8,7 +8,8 @@
 // sees the store file as it is now: the program run keeps the store as it last read or saved
 // it, and reads the file again when it changed on the disk (its inode, size or times). Every
 // change saves the whole store through sys::WriteWholeFile, as a rule replacing the file in
-// one step. Reading creates nothing.
+// one step. Reading creates nothing. A store file that could not be read (or not even looked
+// at), or that holds more than 64 MiB, reads as empty and is never replaced.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +50,8 @@ public:
 
     // Reads raise ERegistryException ("Invalid data type for '<name>'") when the value is
     // missing or has another type or size; writes raise it ("Failed to set data for '<name>'")
-    // when the store refuses. A write replaces a value of the same name, whatever its type.
+    // when the store refuses, followed by the file, its size and the limit for a store too
+    // large to be read. A write replaces a value of the same name, whatever its type.
     int ReadInteger(const AnsiString& sName) const;  // REG_DWORD
     void WriteInteger(const AnsiString& sName, int iValue);
     bool ReadBool(const AnsiString& sName) const;  // REG_DWORD, true when not 0

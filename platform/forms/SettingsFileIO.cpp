@@ -18,7 +18,10 @@ bool MakeFolders(const std::string& sPath) {
 SFileStamp SFileStamp::Of(const std::string& sPath) {
     SFileStamp o;
     struct stat oStat;
-    if (::stat(sPath.c_str(), &oStat) != 0) return o;
+    if (::stat(sPath.c_str(), &oStat) != 0) {
+        if (errno != ENOENT) o.iError = errno != 0 ? errno : EIO;
+        return o;
+    }
     o.bExists = true;
     o.bRegular = S_ISREG(oStat.st_mode);
     o.uDevice = oStat.st_dev;

@@ -16,6 +16,10 @@ bool MakeFolders(const std::string& sPath);
 // file (a new inode) or changes its size or times.
 struct SFileStamp {
     bool bExists = false;
+    // The errno of a look that failed for another reason than "no such file" (an I/O error,
+    // no search permission, no memory), 0 otherwise. bExists is false then, and the stamp
+    // equals that of a missing file, though the file may well be there.
+    int iError = 0;
     bool bRegular = false;
     dev_t uDevice = 0;
     ino_t uInode = 0;

@@ -2,8 +2,11 @@
 // type and size, and key names that stay inside the store.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include <stdio.h>
 #include <iterator>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +23,69 @@
 #include "tests/FileSizeLimit.h"
 
 namespace {
+
+// The path whose looks fail (none when null), and with which error; see stat below.
+const char* g_pcFailingLooks = nullptr;
+int g_iLookError = 0;
+
+}  // namespace
+
+// The looks (stat) of this test program at g_pcFailingLooks fail, as on a failing disk; every
+// other look goes to the system.
+extern "C" int stat(const char* __restrict pcPath, struct stat* __restrict pStat) noexcept {
+    if (g_pcFailingLooks != nullptr && std::strcmp(pcPath, g_pcFailingLooks) == 0) {
+        errno = g_iLookError;
+        return -1;
+    }
+    return ::fstatat(AT_FDCWD, pcPath, pStat, 0);
+}
+
+namespace {
+
+// While it lives, every look at the file fails with iError.
+class CFailingLooks {
+public:
+    CFailingLooks(const std::string& sPath, int iError) : m_sPath(sPath) {
+        g_iLookError = iError;
+        g_pcFailingLooks = m_sPath.c_str();
+    }
+    ~CFailingLooks() { g_pcFailingLooks = nullptr; }
+    CFailingLooks(const CFailingLooks&) = delete;
+    CFailingLooks& operator=(const CFailingLooks&) = delete;
+
+private:
+    const std::string m_sPath;
+};
+
+// The address space of the test process for one scope: what it maps now and uMore bytes
+// beyond, so that a larger allocation fails (std::bad_alloc) as when memory runs out.
+class CMemoryLimit {
+public:
+    explicit CMemoryLimit(rlim_t uMore) {
+        long lPages = 0;
+        if (std::FILE* pFile = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(pFile, "%ld", &lPages) != 1) lPages = 0;
+            std::fclose(pFile);
+        }
+        if (lPages <= 0 || ::getrlimit(RLIMIT_AS, &m_oOld) != 0) return;
+        struct rlimit oSmall = m_oOld;
+        oSmall.rlim_cur = static_cast<rlim_t>(lPages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + uMore;
+        m_bSet = oSmall.rlim_cur < m_oOld.rlim_max && ::setrlimit(RLIMIT_AS, &oSmall) == 0;
+    }
+    ~CMemoryLimit() { Lift(); }
+    CMemoryLimit(const CMemoryLimit&) = delete;
+    CMemoryLimit& operator=(const CMemoryLimit&) = delete;
+
+    bool IsSet() const { return m_bSet; }
+    void Lift() {
+        if (m_bSet) ::setrlimit(RLIMIT_AS, &m_oOld);
+        m_bSet = false;
+    }
+
+private:
+    struct rlimit m_oOld {};
+    bool m_bSet = false;
+};
 
 int RemoveEntry(const char* pcPath, const struct stat*, int, FTW*) { return ::remove(pcPath); }
 
@@ -359,4 +426,98 @@ TEST_F(RegistryTest, AStoreThatCannotBeReadIsNotReplaced) {
     EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "1: the write replaced the store; 3: no other user";
     ASSERT_EQ(::chmod(sFile.c_str(), 0600), 0);
     EXPECT_EQ(StoreContent(), sBefore);
+}
+
+// A look at the store that fails for another reason than "no such file" tells nothing of what
+// the file holds: the store reads as empty and a write is refused, at the first look as after
+// an earlier reading, and the store is read again once it can be looked at.
+TEST_F(RegistryTest, AStoreThatCannotBeLookedAtReadsAsEmptyAndIsNotReplaced) {
+    const std::string sStore = "; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n"
+                               "\"DefTimeZone\"=dword:00000002\n";
+    const struct {
+        const char* pcName;
+        bool bReadBefore;
+        int iError;
+    } aCases[] = {{"first-look", false, EIO}, {"after-a-reading", true, ENOMEM}};
+    for (const auto& oCase : aCases) {
+        SCOPED_TRACE(oCase.pcName);
+        const std::string sConfig = m_sConfig + "/" + oCase.pcName;  // a store new to the program
+        ::mkdir(sConfig.c_str(), 0700);
+        ::setenv("XDG_CONFIG_HOME", sConfig.c_str(), 1);
+        ReplaceStore(sStore);
+        TRegistry oRegistry;
+        if (oCase.bReadBefore) {
+            ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
+            EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 2);
+            oRegistry.CloseKey();
+        }
+        {
+            const CFailingLooks oFailing(TRegistry::StoreFileName(), oCase.iError);
+            EXPECT_FALSE(oRegistry.KeyExists(SETTINGS));
+            EXPECT_FALSE(oRegistry.OpenKey(SETTINGS, true));
+            try {
+                oRegistry.WriteInteger("DefTimeZone", 1);
+                ADD_FAILURE() << "the write was taken";
+            } catch (const ERegistryException& e) {
+                EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone'");
+            }
+        }
+        EXPECT_EQ(StoreContent(), sStore);
+        ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
+        EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 2);
+    }
+}
+
+// A store read once and then replaced by one whose reading runs out of memory is not taken
+// for an empty store: the reads find nothing, and a write is refused.
+TEST_F(RegistryTest, AReadingThatRunsOutOfMemoryLeavesTheStoreUnreadAndUnreplaced) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
+#endif
+#endif
+    const std::string sHead = "; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n";
+    ReplaceStore(sHead + "\"DefTimeZone\"=dword:00000002\n");
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
+    ASSERT_EQ(oRegistry.ReadInteger("DefTimeZone"), 2);
+
+    // The new store: its values, then zeros up to 32 MiB, which no line of it holds (a sparse
+    // file: no room taken on the disk).
+    const std::string sFile = TRegistry::StoreFileName();
+    const std::string sNewHead = sHead + "\"DefTimeZone\"=dword:00000003\n\"OtherTimeZone\"=dword:00000004\n";
+    const off_t lNewSize = 32 << 20;
+    {
+        std::ofstream(sFile + ".other", std::ios::binary) << sNewHead;
+        ASSERT_EQ(::truncate((sFile + ".other").c_str(), lNewSize), 0);
+        ASSERT_EQ(::rename((sFile + ".other").c_str(), sFile.c_str()), 0);
+    }
+    bool bFound = true, bThrew = false, bTaken = false;
+    {
+        CMemoryLimit oLimit(8 << 20);
+        ASSERT_TRUE(oLimit.IsSet());
+        try {
+            bFound = oRegistry.ValueExists("DefTimeZone");
+        } catch (...) {
+            bThrew = true;
+        }
+        try {
+            oRegistry.WriteInteger("DefTimeZone", 1);
+            bTaken = true;
+        } catch (...) {
+        }
+        oLimit.Lift();
+    }
+    EXPECT_FALSE(bThrew) << "reads give nothing, as for a store that cannot be read";
+    EXPECT_FALSE(bFound) << "the store was read under the limit";
+    EXPECT_FALSE(bTaken) << "the write replaced the store";
+    struct stat oStat;
+    ASSERT_EQ(::stat(sFile.c_str(), &oStat), 0);
+    EXPECT_EQ(oStat.st_size, lNewSize);
+    std::string sStart(sNewHead.size(), '\0');
+    std::ifstream(sFile, std::ios::binary).read(&sStart[0], static_cast<std::streamsize>(sStart.size()));
+    EXPECT_EQ(sStart, sNewHead);
+    EXPECT_EQ(oRegistry.ReadInteger("OtherTimeZone"), 4) << "read once memory is there";
 }

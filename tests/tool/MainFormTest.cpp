@@ -15,7 +15,11 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <ostream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "ConfigFolder.h"
@@ -127,6 +131,36 @@ private:
     char m_cOldSeparator = '.';
     TMessageBoxAnswerer m_fnOldAnswerer;
     TDocumentOpener m_fnOldOpener;
+};
+
+// The address space of the test process for one scope: what it maps now and uMore bytes
+// beyond, so that a larger allocation fails (std::bad_alloc) as when memory runs out.
+class CMemoryLimit {
+public:
+    explicit CMemoryLimit(rlim_t uMore)
+    {
+        long lPages = 0;
+        if (std::FILE* pFile = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(pFile, "%ld", &lPages) != 1) lPages = 0;
+            std::fclose(pFile);
+        }
+        if (lPages <= 0 || ::getrlimit(RLIMIT_AS, &m_oOld) != 0) return;
+        struct rlimit oSmall = m_oOld;
+        oSmall.rlim_cur = static_cast<rlim_t>(lPages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + uMore;
+        m_bSet = oSmall.rlim_cur < m_oOld.rlim_max && ::setrlimit(RLIMIT_AS, &oSmall) == 0;
+    }
+    ~CMemoryLimit()
+    {
+        if (m_bSet) ::setrlimit(RLIMIT_AS, &m_oOld);
+    }
+    CMemoryLimit(const CMemoryLimit&) = delete;
+    CMemoryLimit& operator=(const CMemoryLimit&) = delete;
+
+    bool IsSet() const { return m_bSet; }
+
+private:
+    struct rlimit m_oOld {};
+    bool m_bSet = false;
 };
 
 }  // namespace
@@ -561,6 +595,45 @@ TEST_F(MainFormTest, ASettingsStoreThatCannotBeWrittenIsReportedAndTheWindowClos
         EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONSTOP);
         EXPECT_FALSE(f->Visible()) << "the window closes after the message";
     }
+}
+
+// Any other failure of the store at close (here: no memory left to save it) is shown the
+// same way, and the window closes all the same.
+TEST_F(MainFormTest, AStoreThatRunsOutOfMemoryAtCloseIsReportedAndTheWindowClosesAllTheSame)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
+#endif
+#endif
+#ifdef __GLIBC__
+    // Large blocks straight from the system and back to it when freed, so that no free room
+    // left inside the process serves the save under the limit.
+    ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
+    // A store of 6 MiB (one value of 2 MiB), read in full at start-up; its save needs more.
+    std::string sStore = "; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n\"Padding\"=hex:00";
+    sStore.reserve(6 << 20);
+    for (int i = 1; i < (2 << 20); ++i) sStore += ",00";
+    sStore += '\n';
+    const std::string sFile = TRegistry::StoreFileName();
+    ::mkdir(sFile.substr(0, sFile.rfind('/')).c_str(), 0700);
+    std::ofstream(sFile, std::ios::binary) << sStore;
+    sStore = std::string();
+
+    TfrmMainForm* f = Open();
+    ASSERT_TRUE(m_vMessages.empty());
+    {
+        const CMemoryLimit oLimit(4 << 20);
+        ASSERT_TRUE(oLimit.IsSet());
+        user::Click(f->btnQuit);
+    }
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sText, "Out of memory");
+    EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONSTOP);
+    EXPECT_FALSE(f->Visible()) << "the window closes after the message";
 }
 
 TEST_F(MainFormTest, ARegistryValueOfTheWrongTypeIsShownAndEndsTheStartUp)

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ConfigFolder.h"
 #include "platform/forms/Registry.h"
@@ -154,4 +155,50 @@ TEST_F(RegistrySettingsTest, TheWindowsShowAndCloseReadAStoreOfManyValuesOnce)
     EXPECT_GE(llRead, static_cast<long long>(sStore.size()));
     EXPECT_LT(llRead, 2 * static_cast<long long>(sStore.size())) << "the store was read more than once";
     EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "Other1999", 0), 1999) << "the other values kept";
+}
+
+// A store holds a few kilobytes; one beyond 64 MiB is neither read into memory nor replaced:
+// the reads give their defaults, and a write says why it is refused.
+TEST_F(RegistrySettingsTest, AStoreLargerThanItsLimitIsNeitherReadNorReplaced)
+{
+    const long long llLimit = 64LL << 20;
+    const std::string sHead = "; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n"
+                              "\"DefTimeZone\"=dword:00000003\n";
+    const std::string sFile = TRegistry::StoreFileName();
+    ::mkdir(sFile.substr(0, sFile.rfind('/')).c_str(), 0700);
+    for (const long long llSize : {llLimit + 1, 4LL << 30, llLimit}) {
+        SCOPED_TRACE(llSize);
+        // The values, then zeros that no line holds, in a sparse file that takes no room.
+        std::remove(sFile.c_str());
+        std::ofstream(sFile, std::ios::binary) << sHead;
+        if (::truncate(sFile.c_str(), static_cast<off_t>(llSize)) != 0) GTEST_SKIP() << "no file of that size here";
+        const long long llBefore = BytesReadByThisThread();
+
+        if (llSize <= llLimit) {
+            EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "DefTimeZone", 1), 3);
+            CRegistrySettings::WriteIntegerSetting("Settings", "OtherTimeZone", 2);
+            EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "OtherTimeZone", 0), 2);
+            continue;
+        }
+        EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "DefTimeZone", 1), 1);
+        EXPECT_THROW(CRegistrySettings::WriteIntegerSetting("Settings", "OtherTimeZone", 2), ERegistryException);
+        TRegistry oRegistry;
+        try {
+            oRegistry.WriteInteger("DefTimeZone", 2);
+            ADD_FAILURE() << "the write was taken";
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone': the registry file " + sFile + " holds " +
+                                     std::to_string(llSize) + " bytes, more than the 67108864 bytes it may hold");
+        }
+        if (llBefore >= 0) {
+            EXPECT_LT(BytesReadByThisThread() - llBefore, 1 << 20) << "the store was read";
+        }
+
+        struct stat oStat;
+        ASSERT_EQ(::stat(sFile.c_str(), &oStat), 0);
+        EXPECT_EQ(oStat.st_size, llSize);
+        std::string sStart(sHead.size(), '\0');
+        std::ifstream(sFile, std::ios::binary).read(&sStart[0], static_cast<std::streamsize>(sStart.size()));
+        EXPECT_EQ(sStart, sHead);
+    }
 }
