@@ -11,12 +11,12 @@ AnsiString SectionKey(const AnsiString& sSection)
 }
 
 // Opens the section's key for a typed read or write; a key that will not open is an error
-// of the registry, not a silent default.
+// of the registry, not a silent default. A store refused for its size says so.
 void OpenSectionKey(TRegistry& oRegistry, const AnsiString& sSection)
 {
     const AnsiString sKey = SectionKey(sSection);
     if (!oRegistry.OpenKey(sKey, true))
-        throw ERegistryException(Format("Failed to open key '%s'", sKey.c_str()));
+        throw ERegistryException(Format("Failed to open key '%s'", sKey.c_str()) + TRegistry::StoreRefusal());
 }
 
 // Runs fnUse on the registry with the section's key open.

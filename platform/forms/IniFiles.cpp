@@ -85,6 +85,13 @@ public:
     void Refresh(const std::string& sPath) {
         const SFileStamp oStamp = SFileStamp::Of(sPath);
         if (m_bLoaded && oStamp == m_oStamp) return;
+        // A look that failed (an I/O error, no memory) tells nothing of the file: as a file
+        // that cannot be read now.
+        if (oStamp.iError != 0) {
+            m_iReadError = oStamp.iError;
+            m_bLoaded = false;
+            return;
+        }
         std::string sContent;
         if (oStamp.bExists && !sys::ReadWholeFile(sPath, sContent)) {
             // A file that is there but cannot be read now (no read permission, no descriptor

@@ -319,6 +319,12 @@ TRegistry::TRegistry() = default;
 
 TRegistry::~TRegistry() { CloseKey(); }
 
+AnsiString TRegistry::StoreRefusal() {
+    CStoreCache& oCache = StoreCache();
+    std::lock_guard<std::mutex> oLock(oCache.m_oLock);
+    return oCache.Refusal();
+}
+
 AnsiString TRegistry::StoreFileName() {
     AnsiString sConfig;
     const char* pcConfig = std::getenv("XDG_CONFIG_HOME");

@@ -64,6 +64,10 @@ public:
 
     // The file that keeps the current user's registry.
     static AnsiString StoreFileName();
+    // Why the store refuses changes, beyond the refusal itself: ": the registry file <file>
+    // holds <size> bytes, more than the <limit> bytes it may hold" for a store too large to
+    // be read; empty otherwise.
+    static AnsiString StoreRefusal();
 
 private:
     bool Resolve(const AnsiString& sKey, AnsiString& sPath) const;

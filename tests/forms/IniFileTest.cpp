@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FailingLooks.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/IniFiles.h"
 
@@ -367,6 +368,29 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNotOverwritten) {
     if (WEXITSTATUS(iStatus) == 3) GTEST_SKIP() << "no other user here";
     EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "the value is not in force";
     EXPECT_EQ(sAfter, sOld);
+}
+
+// A look at the file that fails for another reason than "no such file" (a failing disk)
+// tells nothing of what it holds: a write then is refused as for a file that cannot be read,
+// the value stays in force, and the file keeps every line.
+TEST_F(IniFileTest, AFileThatCannotBeLookedAtIsNotOverwritten) {
+    const std::string sOld = "[Paths]\r\nSpectraPath=/data\r\n";
+    WriteFile(sOld);
+    AnsiString sReport;
+    Application->SetMessageBoxAnswerer([&](const AnsiString& sText, const AnsiString&, int) {
+        sReport = sText;
+        return IDOK;
+    });
+    {
+        const CFailingLooks oFailing(m_sFile, EIO);
+        TIniFile oIni(m_sFile);
+        oIni.WriteString("Paths", "BitmapPath", "/charts");
+        EXPECT_EQ(oIni.ReadString("Paths", "BitmapPath", "."), "/charts");
+    }
+    Application->SetMessageBoxAnswerer(nullptr);
+    EXPECT_EQ(FileContent(), sOld);
+    EXPECT_NE(sReport.find("Input/output error"), AnsiString::npos) << sReport;
+    EXPECT_EQ(TIniFile(m_sFile).ReadString("Paths", "SpectraPath", "."), "/data") << "read once it can be looked at";
 }
 
 TEST_F(IniFileTest, AWriteKeepsTheFilesPermissions) {

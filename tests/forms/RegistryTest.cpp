@@ -2,6 +2,8 @@
 // type and size, and key names that stay inside the store.
 #include <gtest/gtest.h>
 
+#include "FailingLooks.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,39 +25,6 @@
 #include "tests/FileSizeLimit.h"
 
 namespace {
-
-// The path whose looks fail (none when null), and with which error; see stat below.
-const char* g_pcFailingLooks = nullptr;
-int g_iLookError = 0;
-
-}  // namespace
-
-// The looks (stat) of this test program at g_pcFailingLooks fail, as on a failing disk; every
-// other look goes to the system.
-extern "C" int stat(const char* __restrict pcPath, struct stat* __restrict pStat) noexcept {
-    if (g_pcFailingLooks != nullptr && std::strcmp(pcPath, g_pcFailingLooks) == 0) {
-        errno = g_iLookError;
-        return -1;
-    }
-    return ::fstatat(AT_FDCWD, pcPath, pStat, 0);
-}
-
-namespace {
-
-// While it lives, every look at the file fails with iError.
-class CFailingLooks {
-public:
-    CFailingLooks(const std::string& sPath, int iError) : m_sPath(sPath) {
-        g_iLookError = iError;
-        g_pcFailingLooks = m_sPath.c_str();
-    }
-    ~CFailingLooks() { g_pcFailingLooks = nullptr; }
-    CFailingLooks(const CFailingLooks&) = delete;
-    CFailingLooks& operator=(const CFailingLooks&) = delete;
-
-private:
-    const std::string m_sPath;
-};
 
 // The address space of the test process for one scope: what it maps now and uMore bytes
 // beyond, so that a larger allocation fails (std::bad_alloc) as when memory runs out.

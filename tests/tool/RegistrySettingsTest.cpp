@@ -181,14 +181,20 @@ TEST_F(RegistrySettingsTest, AStoreLargerThanItsLimitIsNeitherReadNorReplaced)
             continue;
         }
         EXPECT_EQ(CRegistrySettings::ReadIntegerSetting("Settings", "DefTimeZone", 1), 1);
-        EXPECT_THROW(CRegistrySettings::WriteIntegerSetting("Settings", "OtherTimeZone", 2), ERegistryException);
+        const std::string sWhy =
+            ": the registry file " + sFile + " holds " + std::to_string(llSize) + " bytes, more than the 67108864 bytes it may hold";
+        try {
+            CRegistrySettings::WriteIntegerSetting("Settings", "OtherTimeZone", 2);
+            ADD_FAILURE() << "the write was taken";
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message, "Failed to open key 'Software\\Orlimbex\\Settings'" + sWhy);
+        }
         TRegistry oRegistry;
         try {
             oRegistry.WriteInteger("DefTimeZone", 2);
             ADD_FAILURE() << "the write was taken";
         } catch (const ERegistryException& e) {
-            EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone': the registry file " + sFile + " holds " +
-                                     std::to_string(llSize) + " bytes, more than the 67108864 bytes it may hold");
+            EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone'" + sWhy);
         }
         if (llBefore >= 0) {
             EXPECT_LT(BytesReadByThisThread() - llBefore, 1 << 20) << "the store was read";
