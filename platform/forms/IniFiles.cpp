@@ -257,6 +257,8 @@ std::mutex g_oFilesLock;
 // The system's text for an error in the program's own language, not in the locale's: the
 // messages are English, and the platform's texts are not UTF-8.
 const char* ReasonText(int iError) {
+    // The system's text ("Text file busy") does not say it.
+    if (iError == ETXTBSY) return "another save is writing the file";
     static const locale_t s_oC = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return s_oC != static_cast<locale_t>(0) ? ::strerror_l(iError, s_oC) : std::strerror(iError);
 }

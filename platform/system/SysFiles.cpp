@@ -294,19 +294,26 @@ bool Lock(int iFile) {
 // How long a save waits for another one that writes the same file in place.
 const std::chrono::seconds LOCK_WAIT(5);
 
+enum class ELock { Taken, Busy, Replaced };
+
 // Every save in place holds the file's lock from before its copy until the new content (or
 // the old one, written back) is on the disk: a second save waits for it, so that it copies
-// and writes whole contents. After the wait: ETXTBSY, the file is being written. A file
-// system without locks cannot tell.
-bool LockForWriting(int iFile, int& iError) {
+// and writes whole contents. After the wait: Busy (ETXTBSY, the file is being written);
+// Replaced as soon as the name no longer leads to the file (a save by rename replaced it),
+// whose lock no longer matters. A file system without locks cannot tell.
+ELock LockForWriting(int iFolder, const std::string& sName, int iFile, int& iError) {
     const auto tEnd = std::chrono::steady_clock::now() + LOCK_WAIT;
     while (::flock(iFile, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return true;
-        if (std::chrono::steady_clock::now() >= tEnd) return Fail(iError, ETXTBSY);
+        if (errno != EWOULDBLOCK) break;
+        if (!StillNamed(iFolder, sName, iFile)) return ELock::Replaced;
+        if (std::chrono::steady_clock::now() >= tEnd) {
+            Fail(iError, ETXTBSY);
+            return ELock::Busy;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return true;
+    return StillNamed(iFolder, sName, iFile) ? ELock::Taken : ELock::Replaced;
 }
 
 // The names of the hidden files of the target with the prefix in the folder.
@@ -419,7 +426,8 @@ int LinkIn(int iFile, int iFolder, const std::string& sPrefix, std::string& sNam
 // A close reports late write errors (network file systems). A copy of the descriptor is
 // closed, so that the file stays open (and locked) for what follows.
 bool CheckClose(int iFile, int& iError) {
-    const int iCopy = ::dup(iFile);
+    // Not inherited by a program started meanwhile, which would hold the file's lock.
+    const int iCopy = ::fcntl(iFile, F_DUPFD_CLOEXEC, 0);
     if (iCopy < 0 || ::close(iCopy) != 0) return Fail(iError);
     return true;
 }
@@ -502,11 +510,21 @@ void KeepMode(int iFile, mode_t uMode) {
     if (::fstat(iFile, &oNow) == 0 && (oNow.st_mode & 07777) != (uMode & 07777)) ::fchmod(iFile, uMode & 07777);
 }
 
-// Writes the old content back at its old length and with its old mode: from its copy, or
-// where there is none, from memory. The length is cut only where it differs, so that a
-// device that refuses cuts cannot fail a write-back that needs none.
-bool WriteBack(int iFile, int iCopy, const std::string& sOldContent, const struct stat& oOld) {
+// Whether the copy is as it was made: the superuser's copy belongs to the file's owner, who
+// could change it meanwhile.
+bool CopyUnchanged(int iCopy, const struct stat& oMade) {
+    struct stat oNow;
+    return ::fstat(iCopy, &oNow) == 0 && oNow.st_size == oMade.st_size &&
+           oNow.st_ctim.tv_sec == oMade.st_ctim.tv_sec && oNow.st_ctim.tv_nsec == oMade.st_ctim.tv_nsec;
+}
+
+// Writes the old content back at its old length and with its old mode: from its copy (as it
+// was made), or where there is none, from memory. The length is cut only where it differs,
+// so that a device that refuses cuts cannot fail a write-back that needs none.
+bool WriteBack(int iFile, int iCopy, const struct stat* pCopyMade, const std::string& sOldContent,
+               const struct stat& oOld) {
     int iError = 0;
+    if (iCopy >= 0 && !CopyUnchanged(iCopy, *pCopyMade)) return false;
     const bool bWritten = iCopy >= 0 ? CopyBytes(iCopy, iFile, oOld.st_size, iError) : WriteAll(iFile, sOldContent, iError);
     struct stat oNow;
     if (!bWritten || ::fstat(iFile, &oNow) != 0) return false;
@@ -533,8 +551,9 @@ ESaved Failed(int& iError, int iReason = errno) {
 // (which the next save of the file removes), and the copy goes once the new content is on
 // the disk. Where the folder takes no new file, the old content is kept in memory instead
 // and written back from there on a failure; a kill then leaves the file partly
-// overwritten. A file we may write but not read gets neither. Again: another save
-// replaced the file while this one waited for its lock.
+// overwritten. A file we may write but not read gets neither. Again: a save by rename
+// replaced the file while this one waited for its lock or wrote it (the content would be
+// lost with the old file).
 ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError) {
     const int iFolder = oPlace.Folder();
     const int iFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
@@ -549,13 +568,20 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     if (!S_ISREG(oStat.st_mode)) return Failed(iError, EPERM);
     const int iFileFlags = ::fcntl(iFile, F_GETFL);
     if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
-    if (!LockForWriting(iFile, iError)) return ESaved::Failed;
-    if (!StillNamed(iFolder, oPlace.Name(), iFile)) return ESaved::Again;
+    switch (LockForWriting(iFolder, oPlace.Name(), iFile, iError)) {
+    case ELock::Taken:
+        break;
+    case ELock::Busy:
+        return ESaved::Failed;
+    case ELock::Replaced:
+        return ESaved::Again;
+    }
     // The content, length and mode as a save before ours may have left them.
     if (::fstat(iFile, &oStat) != 0) return Failed(iError);
 
     std::string sCopy, sOldContent;
     CDescriptor oCopy;
+    struct stat oCopyMade {};
     bool bInMemory = false;
     bool bOk = true;
     if (bReadable) {
@@ -567,7 +593,7 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
             if (::geteuid() == 0 && (oStat.st_uid != 0 || oStat.st_gid != 0))
                 (void)::fchown(oCopy.Get(), oStat.st_uid, oStat.st_gid);
             bOk = CopyBytes(iFile, oCopy.Get(), oStat.st_size, iError) && Flush(oCopy.Get(), iError) &&
-                  CheckClose(oCopy.Get(), iError);
+                  CheckClose(oCopy.Get(), iError) && (::fstat(oCopy.Get(), &oCopyMade) == 0 || Fail(iError));
             if (bOk) FlushFolder(iFolder);
         } else if (FolderRefusesFiles(errno)) {
             bOk = bInMemory = ReadBytes(iFile, oStat.st_size, sOldContent, iError);
@@ -584,13 +610,16 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
         if (bOk) KeepMode(iFile, oStat.st_mode);  // flushed with the content
         bOk = bOk && Flush(iFile, iError) && CheckClose(iFile, iError);
     }
-    const bool bWrittenBack =
-        !bOk && bOverwritten && (oCopy.IsOpen() || bInMemory) && WriteBack(iFile, oCopy.Get(), sOldContent, oStat);
+    const bool bWrittenBack = !bOk && bOverwritten && (oCopy.IsOpen() || bInMemory) &&
+                              WriteBack(iFile, oCopy.Get(), &oCopyMade, sOldContent, oStat);
     // Where the old content cannot be written back, its copy stays.
     if (oCopy.IsOpen() && (bOk || !bOverwritten || bWrittenBack)) ::unlinkat(iFolder, sCopy.c_str(), 0);
     // Also after a refused reservation, or a failure without a copy.
     KeepMode(iFile, oStat.st_mode);
-    return bOk ? ESaved::Done : ESaved::Failed;
+    if (!bOk) return ESaved::Failed;
+    // A save by rename that replaced the file while we wrote it: ours is the later save, and
+    // its content goes to the file that has the name now.
+    return StillNamed(iFolder, oPlace.Name(), iFile) ? ESaved::Done : ESaved::Again;
 }
 
 // The extended attributes of the existing file: through a descriptor where we may read
@@ -836,7 +865,7 @@ std::vector<std::string> LeftCopiesOf(const std::string& sPath) {
         // the owner); one that is locked belongs to a save that is running now.
         if (oCopy.IsOpen() && ::fstat(oCopy.Get(), &oStat) == 0 && S_ISREG(oStat.st_mode) &&
             (oStat.st_uid == ::geteuid() || (bFile && oStat.st_uid == oFile.st_uid)) &&
-            ::flock(oCopy.Get(), LOCK_SH | LOCK_NB) == 0)
+            (::flock(oCopy.Get(), LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK))
             vFound.emplace_back(oStat.st_mtim, sFolder + sName);
     }
     std::sort(vFound.begin(), vFound.end(), [](const auto& a, const auto& b) {

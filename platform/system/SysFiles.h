@@ -36,7 +36,8 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent);
 //   superuser), or when the new file cannot get its group, its mode or one of its extended
 //   attributes. Such a save holds the file's lock from before its copy until the new (or
 //   the old) content is on the disk; a second save waits for it, at most a few seconds,
-//   and is then refused (ETXTBSY: the file is being written). First a copy of the old
+//   and is then refused (ETXTBSY: the file is being written). A save in place that finds
+//   the file replaced by a rename meanwhile saves again to the file of that name. First a copy of the old
 //   content goes beside the file (".<name>.TombasilBackup-<8 letters>", readable by the
 //   file's owner alone), which needs room for the whole old file, and the room for the new
 //   content is taken (where the file system cannot reserve room, the free room is

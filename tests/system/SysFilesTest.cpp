@@ -24,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -388,6 +389,11 @@ SPrepared AnotherUsersLinkInAFolderThatIsNotSticky(const std::string& sFolder)
     return LinkInFolder(sFolder, 0777, SecretFile(sFolder).sFile, OTHER_USER, OURS, sFolder + "/secret");
 }
 
+SPrepared AnotherUsersLinkInAStickyFolderOfAGroup(const std::string& sFolder)
+{
+    return LinkInFolder(sFolder, 01770, SecretFile(sFolder).sFile, OTHER_USER, OURS, sFolder + "/secret");
+}
+
 SPrepared Pipe(const std::string& sFolder)
 {
     const std::string s = sFolder + "/pipe";
@@ -540,6 +546,8 @@ const SSaveCase SAVE_CASES[] = {
     {"FollowsItsOwnLinkInASharedFolder", OwnLinkInASharedFolder, EWriter::Self, true, false, 0},
     {"FollowsAnotherUsersLinkInAFolderThatIsNotSticky", AnotherUsersLinkInAFolderThatIsNotSticky, EWriter::Self,
      true, false, 0},
+    {"FollowsAnotherUsersLinkInAStickyFolderOthersMayNotWrite", AnotherUsersLinkInAStickyFolderOfAGroup,
+     EWriter::Self, true, false, 0},
     // a full disk (or a file-size limit, which fails writes alike): reported; the old file
     // stays byte for byte, also in place, and a new name is left without a file
     {"FullDiskKeepsTheOldFile", Plain, EWriter::SmallFileLimit, false, false, EFBIG},
@@ -1056,6 +1064,43 @@ TEST_F(InterruptedInPlaceSaveTest, ASecondSaveIsRefusedWhileTheFirstWritesTheFil
     EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
 }
 
+// A save by rename may replace the file while saves in place wait for it or write it (the
+// saves of two users: the owner's by rename, a group member's in place). The waiting save
+// goes to the new file at once; the one that was writing saves again there, ends last, and
+// its content is the file's.
+TEST_F(InterruptedInPlaceSaveTest, SavesInPlaceGoToTheFileThatARenameBroughtInItsPlace)
+{
+    StartLargeSave();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(::kill(m_iChild, SIGSTOP), 0);
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(m_iChild, &iStatus, WUNTRACED), m_iChild);
+    ASSERT_TRUE(WIFSTOPPED(iStatus));
+    const pid_t iWaiting = ::fork();
+    if (iWaiting == 0) {
+        int iError = 0;
+        ::_exit(sys::WriteWholeFile(m_sFile, NEW_CONTENT, &iError) ? 0 : iError & 0xFF);
+    }
+    ASSERT_GT(iWaiting, 0);
+    // Time for it to start waiting (should it not, it saves on the new file all the same).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string sReplacement = m_sFolder + "/replacement.txt";
+    WriteBytes(sReplacement, OLD_CONTENT);
+    ASSERT_EQ(::rename(sReplacement.c_str(), m_sFile.c_str()), 0);
+
+    ASSERT_EQ(::waitpid(iWaiting, &iStatus, 0), iWaiting);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "the waiting save failed: " << std::strerror(WEXITSTATUS(iStatus));
+    EXPECT_EQ(ReadBytes(m_sFile), NEW_CONTENT);
+
+    ASSERT_EQ(::kill(m_iChild, SIGCONT), 0);
+    EXPECT_TRUE(WaitForChild()) << "the stopped save failed when it went on";
+    std::string sContent;
+    EXPECT_TRUE(sys::ReadWholeFile(m_sFile, sContent));
+    EXPECT_TRUE(sContent == m_sLarge) << "the save that ended last is lost";
+    EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
+}
+
 // The superuser's in-place save of a user's file: the copy that a kill leaves is the
 // owner's, readable by the owner alone, and the owner's next save removes it.
 class InterruptedInPlaceSaveOfAnotherUsersFileTest : public CLargeSaveTest {
@@ -1161,6 +1206,50 @@ TEST(WriteWholeFile, SavesAtTheLongestPathsAndNames)
         EXPECT_EQ(LeftoverFiles(o.sFolder), 0u);
         ::unlink(sLink.c_str());
     }
+    // A link whose text is the whole long path.
+    const std::string sLink = oFolder.Path() + "/long-link", sTarget = sDeep + "/a.mtx";
+    ASSERT_EQ(::symlink(sTarget.c_str(), sLink.c_str()), 0);
+    EXPECT_TRUE(sys::WriteWholeFile(sLink, OLD_CONTENT));
+    EXPECT_EQ(ReadBytes(sTarget), OLD_CONTENT);
+}
+
+// The copies that interrupted saves left are named oldest first: those of our saves and of
+// the file owner's, neither another user's nor that of a save that is running now, nor
+// those of another file.
+TEST(LeftCopiesOf, NamesTheCopiesOfInterruptedSavesOldestFirst)
+{
+    ScratchFolder oFolder;
+    char* pcFolder = ::realpath(oFolder.Path().c_str(), nullptr);
+    ASSERT_NE(pcFolder, nullptr);
+    const std::string sFolder = pcFolder;
+    std::free(pcFolder);
+    const std::string sFile = sFolder + "/orbit.mtx", sCopy = sFolder + "/.orbit.mtx.TombasilBackup-";
+    WriteBytes(sFile, OLD_CONTENT);
+    WriteBytes(sFolder + "/.other.mtx.TombasilBackup-abcdefgh", OLD_CONTENT);
+    const struct {
+        const char* pcLetters;
+        time_t tMade;
+        bool bOtherUsers;
+    } aoCopies[] = {{"newer123", 2000000000, false}, {"older123", 1000000000, false}, {"others12", 900000000, true},
+                    {"running1", 800000000, false}};
+    for (const auto& o : aoCopies) {
+        const std::string s = sCopy + o.pcLetters;
+        WriteBytes(s, OLD_CONTENT);
+        const struct timespec atTimes[2] = {{o.tMade, 0}, {o.tMade, 0}};
+        ::utimensat(AT_FDCWD, s.c_str(), atTimes, 0);
+        if (o.bOtherUsers && (::geteuid() != 0 || ::chown(s.c_str(), OTHER_USER, OTHER_USER) != 0))
+            GTEST_SKIP() << "a copy of another user needs a run as root";
+    }
+    const int iRunning = ::open((sCopy + "running1").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(iRunning, LOCK_EX), 0);
+
+    EXPECT_EQ(sys::LeftCopiesOf(sFile), (std::vector<std::string>{sCopy + "older123", sCopy + "newer123"}));
+    // Copies of the file's owner count (the superuser gives them its copies).
+    ASSERT_EQ(::chown(sFile.c_str(), OTHER_USER, OTHER_USER), 0);
+    EXPECT_EQ(sys::LeftCopiesOf(sFile),
+              (std::vector<std::string>{sCopy + "others12", sCopy + "older123", sCopy + "newer123"}));
+    ::close(iRunning);
+    EXPECT_EQ(sys::LeftCopiesOf(sFolder + "/none.mtx"), std::vector<std::string>{});
 }
 
 // Longer than a hidden file's name can carry whole, and alike in their first 200 bytes.
