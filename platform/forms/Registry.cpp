@@ -190,7 +190,10 @@ EReading LoadStore(const AnsiString& sFile, SStore& oStore, long long& llSize) {
     return EReading::Read;
 }
 
-bool SaveStore(const AnsiString& sFile, const SStore& oStore) {
+// False when the store cannot be saved; llTooLarge is then the size of a store that would be
+// too large to be read again (0 for another failure).
+bool SaveStore(const AnsiString& sFile, const SStore& oStore, long long& llTooLarge) {
+    llTooLarge = 0;
     const size_t p = sFile.rfind('/');
     if (p != AnsiString::npos && p > 0 && !settingsio::MakeFolders(sFile.substr(0, p))) return false;
     std::string sOut = AnsiString(STORE_HEADER) + "\n";
@@ -210,15 +213,21 @@ bool SaveStore(const AnsiString& sFile, const SStore& oStore) {
                 std::snprintf(acText, sizeof acText, "dword:%08x", u);
                 sOut += acText;
             } else {
+                static const char acDigits[] = "0123456789abcdef";
                 sOut += "hex:";
                 for (size_t k = 0; k < oValue.vData.size(); ++k) {
-                    char acByte[4];
-                    std::snprintf(acByte, sizeof acByte, k == 0 ? "%02x" : ",%02x", oValue.vData[k]);
-                    sOut += acByte;
+                    if (k > 0) sOut += ',';
+                    sOut += acDigits[oValue.vData[k] >> 4];
+                    sOut += acDigits[oValue.vData[k] & 0x0F];
                 }
             }
             sOut += '\n';
         }
+    }
+    // What is saved must read again.
+    if (sOut.size() > static_cast<size_t>(MAX_STORE_SIZE)) {
+        llTooLarge = static_cast<long long>(sOut.size());
+        return false;
     }
     return sys::WriteWholeFile(sFile, sOut);
 }
@@ -279,23 +288,36 @@ public:
         m_bLoaded = true;
         return m_oStore;
     }
-    // Saves the store changed in memory; when the save fails, the file is read again next time,
-    // since it does not hold the change. A file that is there but could not be read is never
-    // replaced: its values are not in memory and would be lost.
-    bool Save() {
-        if (!m_bLoaded || !SaveStore(m_sFile, m_oStore)) {
+    // Changes the store (as Current gave it) and saves it; when the change or the save fails,
+    // the file is read again next time, since it does not hold the change. A file that is
+    // there but could not be read is never replaced: its values are not in memory and would
+    // be lost.
+    template <class FChange>
+    bool Change(FChange fnChange) {
+        m_llWouldHold = 0;
+        try {
+            if (m_bLoaded) fnChange(m_oStore);
+            if (!m_bLoaded || !SaveStore(m_sFile, m_oStore, m_llWouldHold)) {
+                m_bLoaded = false;
+                return false;
+            }
+        } catch (...) {
             m_bLoaded = false;
-            return false;
+            throw;
         }
         m_oStamp = settingsio::SFileStamp::Of(m_sFile);
         return true;
     }
-    // Why the last save was refused, beyond the refusal itself: empty but for a store too large
-    // to be read.
+    // Why the last change was refused, beyond the refusal itself: empty but for a store too
+    // large to be read, or that a save would make so.
     AnsiString Refusal() const {
-        if (m_llTooLarge == 0) return AnsiString();
-        return Format(": the registry file %s holds %lld bytes, more than the %lld bytes it may hold",
-                      m_sFile.c_str(), m_llTooLarge, MAX_STORE_SIZE);
+        if (m_llTooLarge != 0)
+            return Format(": the registry file %s holds %lld bytes, more than the %lld bytes it may hold",
+                          m_sFile.c_str(), m_llTooLarge, MAX_STORE_SIZE);
+        if (m_llWouldHold != 0)
+            return Format(": the registry file %s would hold %lld bytes, more than the %lld bytes it may hold",
+                          m_sFile.c_str(), m_llWouldHold, MAX_STORE_SIZE);
+        return AnsiString();
     }
 
     std::mutex m_oLock;
@@ -303,6 +325,7 @@ public:
 private:
     bool m_bLoaded = false;
     long long m_llTooLarge = 0;  // the size of a store refused as too large to be read
+    long long m_llWouldHold = 0;  // the size of a store that a save would have made too large
     AnsiString m_sFile;
     settingsio::SFileStamp m_oStamp;
     SStore m_oStore;
@@ -373,8 +396,7 @@ bool TRegistry::OpenKey(const AnsiString& sKey, bool bCanCreate) {
             sPath = pKey->sPath;
         } else {
             if (!bCanCreate) return false;
-            AddKey(oStore, sPath);
-            if (!oCache.Save()) return false;
+            if (!oCache.Change([&](SStore& oChanged) { AddKey(oChanged, sPath); })) return false;
         }
     }
     m_bKeyOpen = true;
@@ -430,11 +452,13 @@ void TRegistry::WriteValue(const AnsiString& sName, std::uint32_t uType, const v
     if (iSize > 0) oNew.vData.assign(p, p + iSize);
     CStoreCache& oCache = StoreCache();
     std::lock_guard<std::mutex> oLock(oCache.m_oLock);
-    SStore& oStore = oCache.Current();
-    // The open key was deleted meanwhile (or none is open): the value goes to a new one.
-    if (oStore.Find(m_sCurrentPath) == nullptr) AddKey(oStore, m_sCurrentPath);
-    oStore.Get(m_sCurrentPath).Put(std::move(oNew), true);
-    if (!oCache.Save()) throw ERegistryException(sRefused + oCache.Refusal());
+    oCache.Current();
+    const bool bSaved = oCache.Change([&](SStore& oStore) {
+        // The open key was deleted meanwhile (or none is open): the value goes to a new one.
+        if (oStore.Find(m_sCurrentPath) == nullptr) AddKey(oStore, m_sCurrentPath);
+        oStore.Get(m_sCurrentPath).Put(std::move(oNew), true);
+    });
+    if (!bSaved) throw ERegistryException(sRefused + oCache.Refusal());
 }
 
 namespace {

@@ -33,6 +33,8 @@ SFileStamp SFileStamp::Of(const std::string& sPath) {
 }
 
 bool SFileStamp::operator==(const SFileStamp& o) const {
+    // A look that failed tells nothing, not even that the file is as it was.
+    if (iError != 0 || o.iError != 0) return false;
     if (bExists != o.bExists) return false;
     if (!bExists) return true;
     return uDevice == o.uDevice && uInode == o.uInode && lSize == o.lSize &&

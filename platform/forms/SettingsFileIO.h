@@ -17,8 +17,8 @@ bool MakeFolders(const std::string& sPath);
 struct SFileStamp {
     bool bExists = false;
     // The errno of a look that failed for another reason than "no such file" (an I/O error,
-    // no search permission, no memory), 0 otherwise. bExists is false then, and the stamp
-    // equals that of a missing file, though the file may well be there.
+    // no search permission, no memory), 0 otherwise. bExists is false then, though the file
+    // may well be there, and the stamp equals no other.
     int iError = 0;
     bool bRegular = false;
     dev_t uDevice = 0;

@@ -374,6 +374,8 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNotOverwritten) {
 // tells nothing of what it holds: a write then is refused as for a file that cannot be read,
 // the value stays in force, and the file keeps every line.
 TEST_F(IniFileTest, AFileThatCannotBeLookedAtIsNotOverwritten) {
+    // Seen as missing first; then another program writes it.
+    EXPECT_EQ(TIniFile(m_sFile).ReadString("Paths", "SpectraPath", "."), ".");
     const std::string sOld = "[Paths]\r\nSpectraPath=/data\r\n";
     WriteFile(sOld);
     AnsiString sReport;

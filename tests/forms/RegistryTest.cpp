@@ -348,6 +348,20 @@ TEST_F(RegistryTest, ARefusedSaveChangesNothingThatLaterReadsSee) {
         EXPECT_THROW(oRegistry.WriteInteger("New", 2), ERegistryException);
         EXPECT_FALSE(oRegistry.OpenKey("\\Software\\Other", true));
     }
+    // A value that would make the store too large to be read again (three characters a byte).
+    const std::vector<char> vLarge((64 << 20) / 3 + 1, '\x5a');
+    try {
+        oRegistry.WriteBinaryData("Large", vLarge.data(), static_cast<int>(vLarge.size()));
+        ADD_FAILURE() << "a store beyond the limit was saved";
+    } catch (const ERegistryException& e) {
+        const std::string sWhy = "Failed to set data for 'Large': the registry file " + TRegistry::StoreFileName() + " would hold ";
+        EXPECT_EQ(e.Message.substr(0, sWhy.size()), sWhy);
+        const std::string sLimit = " bytes, more than the 67108864 bytes it may hold";
+        EXPECT_TRUE(e.Message.size() > sLimit.size() &&
+                    e.Message.compare(e.Message.size() - sLimit.size(), sLimit.size(), sLimit) == 0)
+            << e.Message;
+    }
+    EXPECT_FALSE(oRegistry.ValueExists("Large"));
     EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 1);
     EXPECT_FALSE(oRegistry.ValueExists("New"));
     EXPECT_FALSE(oRegistry.KeyExists("\\Software\\Other"));
@@ -403,19 +417,27 @@ TEST_F(RegistryTest, AStoreThatCannotBeReadIsNotReplaced) {
 TEST_F(RegistryTest, AStoreThatCannotBeLookedAtReadsAsEmptyAndIsNotReplaced) {
     const std::string sStore = "; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n"
                                "\"DefTimeZone\"=dword:00000002\n";
+    // What the program saw before: nothing (a new store), the store, or no store yet, which
+    // another program then writes.
+    enum class EBefore { Nothing, Reading, NoStore };
     const struct {
         const char* pcName;
-        bool bReadBefore;
+        EBefore eBefore;
         int iError;
-    } aCases[] = {{"first-look", false, EIO}, {"after-a-reading", true, ENOMEM}};
+    } aCases[] = {{"first-look", EBefore::Nothing, EIO},
+                  {"after-a-reading", EBefore::Reading, ENOMEM},
+                  {"after-no-store", EBefore::NoStore, EIO}};
     for (const auto& oCase : aCases) {
         SCOPED_TRACE(oCase.pcName);
         const std::string sConfig = m_sConfig + "/" + oCase.pcName;  // a store new to the program
         ::mkdir(sConfig.c_str(), 0700);
         ::setenv("XDG_CONFIG_HOME", sConfig.c_str(), 1);
-        ReplaceStore(sStore);
         TRegistry oRegistry;
-        if (oCase.bReadBefore) {
+        if (oCase.eBefore == EBefore::NoStore) {
+            EXPECT_FALSE(oRegistry.KeyExists(SETTINGS));
+        }
+        ReplaceStore(sStore);
+        if (oCase.eBefore == EBefore::Reading) {
             ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
             EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 2);
             oRegistry.CloseKey();

@@ -166,7 +166,7 @@ TEST_F(RegistrySettingsTest, AStoreLargerThanItsLimitIsNeitherReadNorReplaced)
                               "\"DefTimeZone\"=dword:00000003\n";
     const std::string sFile = TRegistry::StoreFileName();
     ::mkdir(sFile.substr(0, sFile.rfind('/')).c_str(), 0700);
-    for (const long long llSize : {llLimit + 1, 4LL << 30, llLimit}) {
+    for (const long long llSize : {llLimit, llLimit + 1, 4LL << 30}) {
         SCOPED_TRACE(llSize);
         // The values, then zeros that no line holds, in a sparse file that takes no room.
         std::remove(sFile.c_str());
