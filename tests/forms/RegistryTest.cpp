@@ -23,38 +23,9 @@
 
 #include "platform/forms/Registry.h"
 #include "tests/FileSizeLimit.h"
+#include "tests/MemoryLimit.h"
 
 namespace {
-
-// The address space of the test process for one scope: what it maps now and uMore bytes
-// beyond, so that a larger allocation fails (std::bad_alloc) as when memory runs out.
-class CMemoryLimit {
-public:
-    explicit CMemoryLimit(rlim_t uMore) {
-        long lPages = 0;
-        if (std::FILE* pFile = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(pFile, "%ld", &lPages) != 1) lPages = 0;
-            std::fclose(pFile);
-        }
-        if (lPages <= 0 || ::getrlimit(RLIMIT_AS, &m_oOld) != 0) return;
-        struct rlimit oSmall = m_oOld;
-        oSmall.rlim_cur = static_cast<rlim_t>(lPages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + uMore;
-        m_bSet = oSmall.rlim_cur < m_oOld.rlim_max && ::setrlimit(RLIMIT_AS, &oSmall) == 0;
-    }
-    ~CMemoryLimit() { Lift(); }
-    CMemoryLimit(const CMemoryLimit&) = delete;
-    CMemoryLimit& operator=(const CMemoryLimit&) = delete;
-
-    bool IsSet() const { return m_bSet; }
-    void Lift() {
-        if (m_bSet) ::setrlimit(RLIMIT_AS, &m_oOld);
-        m_bSet = false;
-    }
-
-private:
-    struct rlimit m_oOld {};
-    bool m_bSet = false;
-};
 
 int RemoveEntry(const char* pcPath, const struct stat*, int, FTW*) { return ::remove(pcPath); }
 
@@ -462,13 +433,7 @@ TEST_F(RegistryTest, AStoreThatCannotBeLookedAtReadsAsEmptyAndIsNotReplaced) {
 // A store read once and then replaced by one whose reading runs out of memory is not taken
 // for an empty store: the reads find nothing, and a write is refused.
 TEST_F(RegistryTest, AReadingThatRunsOutOfMemoryLeavesTheStoreUnreadAndUnreplaced) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
-#endif
-#endif
+    if (UNDER_SANITIZERS) GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
     const std::string sHead = "; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n";
     ReplaceStore(sHead + "\"DefTimeZone\"=dword:00000002\n");
     TRegistry oRegistry;

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "foundation/WorkerPoolClass.h"
+#include "tests/MemoryLimit.h"
 #include "tests/WorkerCounts.h"
 
 namespace {
@@ -219,13 +220,7 @@ TEST(WorkerPool, SplitSharesOutEveryItemOnceInOrderInWholeUnits)
 
 TEST(WorkerPool, CommandRunsOnTheThreadsThereAreWhenTheSystemGivesNoMore)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
-#endif
-#endif
+    if (UNDER_SANITIZERS) GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
     // In a new process, where the pool has no threads yet.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunUnderAMemoryLimit(), ::testing::ExitedWithCode(100), "");

@@ -918,6 +918,17 @@ protected:
         FAIL() << "the save did not start writing";
     }
 
+    // Stops the child in the middle of its save.
+    void StopLargeSave()
+    {
+        StartLargeSave();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(::kill(m_iChild, SIGSTOP), 0);
+        int iStatus = 0;
+        ASSERT_EQ(::waitpid(m_iChild, &iStatus, WUNTRACED), m_iChild);
+        ASSERT_TRUE(WIFSTOPPED(iStatus));
+    }
+
     // Kills the child in the middle of its save.
     void KillLargeSave()
     {
@@ -980,12 +991,8 @@ TEST_P(InterruptedSaveTest, KillLeavesTheOldFileAndNoTemporaryAfterTheNextSave)
 // save of the same file runs, and ends as it would have.
 TEST_P(InterruptedSaveTest, SaveInTheMiddleOfAnotherKeepsTheOthersTemporary)
 {
-    StartLargeSave();
+    StopLargeSave();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(::kill(m_iChild, SIGSTOP), 0);
-    int iStatus = 0;
-    ASSERT_EQ(::waitpid(m_iChild, &iStatus, WUNTRACED), m_iChild);
-    ASSERT_TRUE(WIFSTOPPED(iStatus));
     EXPECT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
     EXPECT_EQ(ReadBytes(m_sFile), NEW_CONTENT);
     if (!GetParam().bUnnamed) {
@@ -1043,12 +1050,8 @@ TEST_F(InterruptedInPlaceSaveTest, KillLeavesACopyOfTheOldContentUntilTheNextSav
 // would have.
 TEST_F(InterruptedInPlaceSaveTest, ASecondSaveIsRefusedWhileTheFirstWritesTheFile)
 {
-    StartLargeSave();
+    StopLargeSave();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(::kill(m_iChild, SIGSTOP), 0);
-    int iStatus = 0;
-    ASSERT_EQ(::waitpid(m_iChild, &iStatus, WUNTRACED), m_iChild);
-    ASSERT_TRUE(WIFSTOPPED(iStatus));
     EXPECT_TRUE(sys::LeftCopiesOf(m_sFile).empty()) << "the copy of a running save is named as left";
 
     int iError = 0;
@@ -1070,12 +1073,8 @@ TEST_F(InterruptedInPlaceSaveTest, ASecondSaveIsRefusedWhileTheFirstWritesTheFil
 // its content is the file's.
 TEST_F(InterruptedInPlaceSaveTest, SavesInPlaceGoToTheFileThatARenameBroughtInItsPlace)
 {
-    StartLargeSave();
+    StopLargeSave();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(::kill(m_iChild, SIGSTOP), 0);
-    int iStatus = 0;
-    ASSERT_EQ(::waitpid(m_iChild, &iStatus, WUNTRACED), m_iChild);
-    ASSERT_TRUE(WIFSTOPPED(iStatus));
     const pid_t iWaiting = ::fork();
     if (iWaiting == 0) {
         int iError = 0;
@@ -1088,6 +1087,7 @@ TEST_F(InterruptedInPlaceSaveTest, SavesInPlaceGoToTheFileThatARenameBroughtInIt
     WriteBytes(sReplacement, OLD_CONTENT);
     ASSERT_EQ(::rename(sReplacement.c_str(), m_sFile.c_str()), 0);
 
+    int iStatus = 0;
     ASSERT_EQ(::waitpid(iWaiting, &iStatus, 0), iWaiting);
     ASSERT_TRUE(WIFEXITED(iStatus));
     EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "the waiting save failed: " << std::strerror(WEXITSTATUS(iStatus));

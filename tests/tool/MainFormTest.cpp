@@ -27,6 +27,7 @@
 #include "platform/forms/UserInput.h"
 #include "tool/MainForm.h"
 #include "tool/RegistrySettingsClass.h"
+#include "tests/MemoryLimit.h"
 
 namespace {
 
@@ -131,36 +132,6 @@ private:
     char m_cOldSeparator = '.';
     TMessageBoxAnswerer m_fnOldAnswerer;
     TDocumentOpener m_fnOldOpener;
-};
-
-// The address space of the test process for one scope: what it maps now and uMore bytes
-// beyond, so that a larger allocation fails (std::bad_alloc) as when memory runs out.
-class CMemoryLimit {
-public:
-    explicit CMemoryLimit(rlim_t uMore)
-    {
-        long lPages = 0;
-        if (std::FILE* pFile = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(pFile, "%ld", &lPages) != 1) lPages = 0;
-            std::fclose(pFile);
-        }
-        if (lPages <= 0 || ::getrlimit(RLIMIT_AS, &m_oOld) != 0) return;
-        struct rlimit oSmall = m_oOld;
-        oSmall.rlim_cur = static_cast<rlim_t>(lPages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + uMore;
-        m_bSet = oSmall.rlim_cur < m_oOld.rlim_max && ::setrlimit(RLIMIT_AS, &oSmall) == 0;
-    }
-    ~CMemoryLimit()
-    {
-        if (m_bSet) ::setrlimit(RLIMIT_AS, &m_oOld);
-    }
-    CMemoryLimit(const CMemoryLimit&) = delete;
-    CMemoryLimit& operator=(const CMemoryLimit&) = delete;
-
-    bool IsSet() const { return m_bSet; }
-
-private:
-    struct rlimit m_oOld {};
-    bool m_bSet = false;
 };
 
 }  // namespace
@@ -601,13 +572,7 @@ TEST_F(MainFormTest, ASettingsStoreThatCannotBeWrittenIsReportedAndTheWindowClos
 // same way, and the window closes all the same.
 TEST_F(MainFormTest, AStoreThatRunsOutOfMemoryAtCloseIsReportedAndTheWindowClosesAllTheSame)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
-#endif
-#endif
+    if (UNDER_SANITIZERS) GTEST_SKIP() << "the sanitizers map memory of their own, which the limit would refuse";
 #ifdef __GLIBC__
     // Large blocks straight from the system and back to it when freed, so that no free room
     // left inside the process serves the save under the limit.
