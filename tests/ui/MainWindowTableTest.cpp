@@ -3,6 +3,7 @@
 // exporting, and the questions that keep an unsaved table.
 #include <QPixmap>
 #include <QWidget>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -459,6 +460,11 @@ TEST_F(MainWindowTable, AProjectThatDoesNotLoadNamesTheCopiesOfItsOldContentLeft
         {"cut in the head, no copy", sProject.substr(0, 60), {}, false},
         {"whole, one copy", sProject, {{"a1B2c3D4", 1000000000}}, true},
     };
+    // The copies go by the folder's full name as the system has it, its links resolved.
+    char* pcFolder = ::realpath(m_sFolder.c_str(), nullptr);
+    ASSERT_NE(pcFolder, nullptr);
+    const std::string sFolder = pcFolder;
+    std::free(pcFolder);
     int iCase = 0;
     for (const SCase& c : aCases) {
         SCOPED_TRACE(c.pcCase);
@@ -466,7 +472,7 @@ TEST_F(MainWindowTable, AProjectThatDoesNotLoadNamesTheCopiesOfItsOldContentLeft
         { std::ofstream(sPath, std::ios::binary) << c.sContent; }
         std::vector<std::string> vsCopies;
         for (const SCopy& o : c.vCopies) {
-            vsCopies.push_back(m_sFolder + "/." + sName + ".TombasilBackup-" + o.pcLetters);
+            vsCopies.push_back(sFolder + "/." + sName + ".TombasilBackup-" + o.pcLetters);
             { std::ofstream(vsCopies.back(), std::ios::binary) << sProject; }
             const struct timespec aTimes[2] = {{o.tModified, 0}, {o.tModified, 0}};
             ASSERT_EQ(::utimensat(AT_FDCWD, vsCopies.back().c_str(), aTimes, 0), 0);
