@@ -1,14 +1,13 @@
 #include "Registry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -133,44 +132,14 @@ const long long MAX_STORE_SIZE = 64LL * 1024 * 1024;
 
 enum class EReading { Read, Failed, TooLarge };
 
-// The content of the store file, when it holds at most MAX_STORE_SIZE bytes. The size is
-// looked at before reading, and no more than one byte beyond the limit is read, so that a
-// file growing meanwhile is refused too; llSize is then the size found.
-EReading ReadStoreFile(const AnsiString& sFile, std::string& sContent, long long& llSize) {
-    sContent.clear();
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> pFile(sys::OpenRegularFile(sFile), std::fclose);
-    if (!pFile) return EReading::Failed;
-    struct stat oStat;
-    if (::fstat(::fileno(pFile.get()), &oStat) != 0) return EReading::Failed;
-    llSize = oStat.st_size;
-    if (llSize > MAX_STORE_SIZE) return EReading::TooLarge;
-    const size_t uMost = static_cast<size_t>(MAX_STORE_SIZE) + 1;
-    sContent.reserve(static_cast<size_t>(llSize) + 1);
-    char acBuffer[65536];
-    size_t n;
-    while (sContent.size() < uMost &&
-           (n = std::fread(acBuffer, 1, std::min(sizeof acBuffer, uMost - sContent.size()), pFile.get())) > 0)
-        sContent.append(acBuffer, n);
-    if (std::ferror(pFile.get())) {
-        sContent.clear();
-        return EReading::Failed;
-    }
-    if (sContent.size() > static_cast<size_t>(MAX_STORE_SIZE)) {
-        llSize = static_cast<long long>(sContent.size());
-        if (::fstat(::fileno(pFile.get()), &oStat) == 0) llSize = std::max<long long>(llSize, oStat.st_size);
-        std::string().swap(sContent);
-        return EReading::TooLarge;
-    }
-    return EReading::Read;
-}
-
 // A key named twice is one key under its first spelling; a value named twice in a key is the
-// last one, in the place of the first. llSize as for ReadStoreFile.
-EReading LoadStore(const AnsiString& sFile, SStore& oStore, long long& llSize) {
+// last one, in the place of the first. No more than MAX_STORE_SIZE bytes are read, also of a
+// file that grows meanwhile.
+EReading LoadStore(const AnsiString& sFile, SStore& oStore) {
     oStore = SStore();
     std::string sContent;
-    const EReading eReading = ReadStoreFile(sFile, sContent, llSize);
-    if (eReading != EReading::Read) return eReading;
+    if (!sys::ReadWholeFile(sFile, sContent, static_cast<size_t>(MAX_STORE_SIZE)))
+        return errno == EFBIG ? EReading::TooLarge : EReading::Failed;
     SKey* pKey = nullptr;
     size_t uStart = 0;
     while (uStart < sContent.size()) {
@@ -271,16 +240,17 @@ public:
         if (oStamp.iError != 0) return m_oStore;
         SStore oRead;
         if (oStamp.bExists) {
-            long long llSize = 0;
-            EReading eReading;
+            // Too large: refused without reading a byte.
+            EReading eReading = oStamp.lSize > MAX_STORE_SIZE ? EReading::TooLarge : EReading::Failed;
             try {
-                eReading = LoadStore(sFile, oRead, llSize);
+                if (eReading != EReading::TooLarge) eReading = LoadStore(sFile, oRead);
             } catch (const std::bad_alloc&) {
                 // No memory for the reading: as a file that cannot be read now, the reads give
                 // their defaults.
                 return m_oStore;
             }
-            if (eReading == EReading::TooLarge) m_llTooLarge = llSize;
+            // A file that grew while it was read holds more than the limit at least.
+            if (eReading == EReading::TooLarge) m_llTooLarge = std::max<long long>(oStamp.lSize, MAX_STORE_SIZE + 1);
             if (eReading != EReading::Read) return m_oStore;
         }
         m_oStore = std::move(oRead);
@@ -311,13 +281,10 @@ public:
     // Why the last change was refused, beyond the refusal itself: empty but for a store too
     // large to be read, or that a save would make so.
     AnsiString Refusal() const {
-        if (m_llTooLarge != 0)
-            return Format(": the registry file %s holds %lld bytes, more than the %lld bytes it may hold",
-                          m_sFile.c_str(), m_llTooLarge, MAX_STORE_SIZE);
-        if (m_llWouldHold != 0)
-            return Format(": the registry file %s would hold %lld bytes, more than the %lld bytes it may hold",
-                          m_sFile.c_str(), m_llWouldHold, MAX_STORE_SIZE);
-        return AnsiString();
+        if (m_llTooLarge == 0 && m_llWouldHold == 0) return AnsiString();
+        return Format(": the registry file %s %s %lld bytes, more than the %lld bytes it may hold", m_sFile.c_str(),
+                      m_llTooLarge != 0 ? "holds" : "would hold", m_llTooLarge != 0 ? m_llTooLarge : m_llWouldHold,
+                      MAX_STORE_SIZE);
     }
 
     std::mutex m_oLock;

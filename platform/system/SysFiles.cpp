@@ -41,16 +41,21 @@ std::FILE* OpenRegularFile(const std::string& sPath) {
     return pFile;
 }
 
-bool ReadWholeFile(const std::string& sPath, std::string& sContent) {
+bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMostBytes) {
     sContent.clear();
     std::FILE* pFile = OpenRegularFile(sPath);
     if (pFile == nullptr) return false;
     char acBuffer[65536];
     size_t n;
-    while ((n = std::fread(acBuffer, 1, sizeof acBuffer, pFile)) > 0) sContent.append(acBuffer, n);
-    const bool bOk = !std::ferror(pFile);
+    bool bTooLarge = false;
+    while (!bTooLarge && (n = std::fread(acBuffer, 1, sizeof acBuffer, pFile)) > 0) {
+        bTooLarge = n > uMostBytes - sContent.size();
+        if (!bTooLarge) sContent.append(acBuffer, n);
+    }
+    const bool bOk = !bTooLarge && !std::ferror(pFile);
     std::fclose(pFile);
-    if (!bOk) sContent.clear();
+    if (!bOk) std::string().swap(sContent);
+    if (bTooLarge) errno = EFBIG;
     return bOk;
 }
 
@@ -344,18 +349,29 @@ int OpenHiddenFile(int iFolder, const std::string& sName) {
     return iFile;
 }
 
-// Removes the hidden files of the target with the prefix that ended saves left: regular
-// files of ours whose lock is free. One that is still locked belongs to a save that is
-// running now, and is left alone. uAlsoOwner: another owner whose files count as ours (the
-// superuser gives its temporaries and copies to the target's owner).
+// Opens, into oFile, a hidden file that a save which did not finish left: a regular file of
+// ours whose lock is free, and is ours now. One that is still locked belongs to a save that
+// is running now. uAlsoOwner: another owner whose files count as ours (the superuser gives
+// its temporaries and copies to the target's owner). bUnsure: where the file system has no
+// locks (it cannot tell), the file counts as left too. oFile is closed for any other file.
+void OpenLeftFile(int iFolder, const std::string& sName, uid_t uAlsoOwner, bool bUnsure, CDescriptor& oFile,
+                  struct stat& oStat) {
+    oFile.Reset(OpenHiddenFile(iFolder, sName));
+    if (oFile.IsOpen() &&
+        !(::fstat(oFile.Get(), &oStat) == 0 && S_ISREG(oStat.st_mode) &&
+          (oStat.st_uid == ::geteuid() || oStat.st_uid == uAlsoOwner) &&
+          (::flock(oFile.Get(), LOCK_EX | LOCK_NB) == 0 || (bUnsure && errno != EWOULDBLOCK))))
+        oFile.Reset();
+}
+
+// Removes the hidden files of the target with the prefix that ended saves left; only where
+// a lock shows it, since a running save's file would go too.
 void RemoveLeftFiles(int iFolder, const std::string& sPrefix, uid_t uAlsoOwner) {
     for (const std::string& sName : HiddenNames(iFolder, sPrefix)) {
-        const CDescriptor oFile(OpenHiddenFile(iFolder, sName));
-        struct stat oOpened;
-        if (oFile.IsOpen() && ::fstat(oFile.Get(), &oOpened) == 0 && S_ISREG(oOpened.st_mode) &&
-            (oOpened.st_uid == ::geteuid() || oOpened.st_uid == uAlsoOwner) &&
-            ::flock(oFile.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(iFolder, sName, oFile.Get()))
-            ::unlinkat(iFolder, sName.c_str(), 0);
+        CDescriptor oFile;
+        struct stat oStat;
+        OpenLeftFile(iFolder, sName, uAlsoOwner, false, oFile, oStat);
+        if (oFile.IsOpen() && StillNamed(iFolder, sName, oFile.Get())) ::unlinkat(iFolder, sName.c_str(), 0);
     }
 }
 
@@ -856,17 +872,14 @@ std::vector<std::string> LeftCopiesOf(const std::string& sPath) {
     }
     if (sFolder.back() != '/') sFolder += '/';
 
+    // Made by a save of ours or of the file's owner.
+    const uid_t uAlsoOwner = bFile ? oFile.st_uid : ::geteuid();
     std::vector<std::pair<struct timespec, std::string>> vFound;
     for (const std::string& sName : HiddenNames(iFolder, HiddenPrefix(oPlace.Name(), COPY_MARK))) {
-        const CDescriptor oCopy(
-            ::openat(iFolder, sName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        CDescriptor oCopy;
         struct stat oStat;
-        // Made by a save of ours or of the file's owner (the superuser gives its copies to
-        // the owner); one that is locked belongs to a save that is running now.
-        if (oCopy.IsOpen() && ::fstat(oCopy.Get(), &oStat) == 0 && S_ISREG(oStat.st_mode) &&
-            (oStat.st_uid == ::geteuid() || (bFile && oStat.st_uid == oFile.st_uid)) &&
-            (::flock(oCopy.Get(), LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK))
-            vFound.emplace_back(oStat.st_mtim, sFolder + sName);
+        OpenLeftFile(iFolder, sName, uAlsoOwner, true, oCopy, oStat);
+        if (oCopy.IsOpen()) vFound.emplace_back(oStat.st_mtim, sFolder + sName);
     }
     std::sort(vFound.begin(), vFound.end(), [](const auto& a, const auto& b) {
         return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec < b.first.tv_sec : a.first.tv_nsec < b.first.tv_nsec;

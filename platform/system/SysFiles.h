@@ -2,6 +2,7 @@
 // regular files only, and every save goes through one safe replacement of the file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@ namespace sys {
 std::FILE* OpenRegularFile(const std::string& sPath);
 
 // The whole content of a regular file; false (sContent empty) when OpenRegularFile refuses
-// it or the read fails.
-bool ReadWholeFile(const std::string& sPath, std::string& sContent);
+// it or the read fails, and (errno EFBIG) when it holds more than uMostBytes, of which no
+// more than a piece beyond is read.
+bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMostBytes = SIZE_MAX);
 
 // Saves sContent as the file sPath and reports whether all of it reached the disk; on a
 // failure *piError (when given) is the reason, the errno of the first call that failed.
