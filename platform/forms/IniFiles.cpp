@@ -1,14 +1,10 @@
 #include "IniFiles.h"
 
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <locale.h>
 
 #include "SettingsFileIO.h"
 #include "platform/system/SysFiles.h"
@@ -265,15 +261,6 @@ private:
 
 std::mutex g_oFilesLock;
 
-// The system's text for an error in the program's own language, not in the locale's: the
-// messages are English, and the platform's texts are not UTF-8.
-const char* ReasonText(int iError) {
-    // The system's text ("Text file busy") does not say it.
-    if (iError == ETXTBSY) return "another save is writing the file";
-    static const locale_t s_oC = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return s_oC != static_cast<locale_t>(0) ? ::strerror_l(iError, s_oC) : std::strerror(iError);
-}
-
 CSettingsFile& SettingsFile(const std::string& sPath) {
     static std::map<std::string, CSettingsFile> s_mFiles;
     return s_mFiles[sPath];
@@ -337,7 +324,8 @@ void TIniFile::WriteString(const AnsiString& sSection, const AnsiString& sIdent,
             if (!oFile.m_bReported) {
                 oFile.m_bReported = true;
                 sReport = Format("The settings cannot be saved to %s: %s.\nThey are kept until the program ends.",
-                                 m_sFileName.c_str(), iError != 0 ? ReasonText(iError) : "the file cannot be written");
+                                 m_sFileName.c_str(),
+                                 iError != 0 ? sys::ErrorText(iError) : "the file cannot be written");
             }
         }
     }
