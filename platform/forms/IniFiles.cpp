@@ -1,5 +1,6 @@
 #include "IniFiles.h"
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <string_view>
