@@ -170,8 +170,9 @@ size_t EscapedNameSize(const AnsiString& sName) {
 bool IsDword(const SValue& oValue) { return oValue.uType == REG_DWORD && oValue.vData.size() == 4; }
 
 // The size of the store's text, known before the text is made: a store too large to be read
-// again is refused before anything is made.
-size_t StoreTextSize(const SStore& oStore) {
+// again is refused before anything is made. !bExact: a bound, quicker to tell, which takes
+// every character of a name for an escaped one.
+size_t StoreTextSize(const SStore& oStore, bool bExact) {
     size_t uSize = std::strlen(STORE_HEADER) + 1;
     for (const SKey& oKey : oStore.vKeys) {
         uSize += oKey.sPath.size() + 4;  // "\n[" path "]\n"
@@ -180,16 +181,14 @@ size_t StoreTextSize(const SStore& oStore) {
             // '"' name '"' '=' data '\n'; data "dword:xxxxxxxx", or "hex:" and "xx" each but the
             // first after a ','
             const size_t uData = IsDword(oValue) ? 14 : 4 + (uBytes > 0 ? 3 * uBytes - 1 : 0);
-            uSize += EscapedNameSize(oValue.sName) + 4 + uData;
+            uSize += (bExact ? EscapedNameSize(oValue.sName) : 2 * oValue.sName.size()) + 4 + uData;
         }
     }
     return uSize;
 }
 
 std::string StoreText(const SStore& oStore) {
-    std::string sOut;
-    sOut.reserve(StoreTextSize(oStore));
-    sOut += AnsiString(STORE_HEADER) + "\n";
+    std::string sOut = AnsiString(STORE_HEADER) + "\n";
     for (const SKey& oKey : oStore.vKeys) {
         sOut += "\n[" + oKey.sPath + "]\n";
         for (const SValue& oValue : oKey.vValues) {
@@ -344,7 +343,8 @@ private:
 
     // What is saved must read again.
     bool Fits(const SStore& oStore) {
-        const size_t uSize = StoreTextSize(oStore);
+        if (StoreTextSize(oStore, false) <= static_cast<size_t>(MAX_STORE_SIZE)) return true;
+        const size_t uSize = StoreTextSize(oStore, true);
         if (uSize <= static_cast<size_t>(MAX_STORE_SIZE)) return true;
         m_llWouldHold = static_cast<long long>(uSize);
         return false;
