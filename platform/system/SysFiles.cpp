@@ -25,19 +25,32 @@
 namespace sys {
 
 std::FILE* OpenRegularFile(const std::string& sPath) {
-    if (sPath.empty()) return nullptr;
+    if (sPath.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
     // Without O_NONBLOCK, opening a pipe would wait for a writer.
     const int iFile = ::open(sPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (iFile < 0) return nullptr;
     struct stat oStat;
-    if (::fstat(iFile, &oStat) != 0 || !S_ISREG(oStat.st_mode)) {
+    int iError = 0;
+    if (::fstat(iFile, &oStat) != 0)
+        iError = errno;
+    else if (!S_ISREG(oStat.st_mode))
+        iError = S_ISDIR(oStat.st_mode) ? EISDIR : EINVAL;
+    if (iError != 0) {
         ::close(iFile);
+        errno = iError;
         return nullptr;
     }
     const int iFlags = ::fcntl(iFile, F_GETFL);
     if (iFlags >= 0) ::fcntl(iFile, F_SETFL, iFlags & ~O_NONBLOCK);
     std::FILE* pFile = ::fdopen(iFile, "rb");
-    if (pFile == nullptr) ::close(iFile);
+    if (pFile == nullptr) {
+        iError = errno != 0 ? errno : ENOMEM;
+        ::close(iFile);
+        errno = iError;
+    }
     return pFile;
 }
 
@@ -48,15 +61,19 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
     char acBuffer[65536];
     size_t n;
     bool bTooLarge = false;
+    errno = 0;
     while (!bTooLarge && (n = std::fread(acBuffer, 1, sizeof acBuffer, pFile)) > 0) {
         bTooLarge = n > uMostBytes - sContent.size();
         if (!bTooLarge) sContent.append(acBuffer, n);
     }
-    const bool bOk = !bTooLarge && !std::ferror(pFile);
+    // The reason of this call's own failure, never one that an earlier call left.
+    const int iError = bTooLarge ? EFBIG : std::ferror(pFile) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(pFile);
-    if (!bOk) std::string().swap(sContent);
-    if (bTooLarge) errno = EFBIG;
-    return bOk;
+    if (iError != 0) {
+        std::string().swap(sContent);
+        errno = iError;
+    }
+    return iError == 0;
 }
 
 namespace {

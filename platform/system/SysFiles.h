@@ -11,12 +11,14 @@ namespace sys {
 
 // Opens a regular file for binary reading; nullptr for anything else (a missing file, a
 // folder, a device, a pipe), so that callers report all of them as a missing file. Never
-// waits for a pipe's writer.
+// waits for a pipe's writer. Every refusal sets errno: the open's own reason (ENOENT for an
+// empty path), EISDIR for a folder, EINVAL for any other file that is not regular.
 std::FILE* OpenRegularFile(const std::string& sPath);
 
 // The whole content of a regular file; false (sContent empty) when OpenRegularFile refuses
-// it or the read fails, and (errno EFBIG) when it holds more than uMostBytes, of which no
-// more than a piece beyond is read.
+// it or the read fails, and when it holds more than uMostBytes, of which no more than a
+// piece beyond is read. errno is then this call's reason: OpenRegularFile's, the read's
+// (EIO where it gives none), and EFBIG for a file too large, and for nothing else.
 bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMostBytes = SIZE_MAX);
 
 // Saves sContent as the file sPath and reports whether all of it reached the disk; on a
@@ -37,11 +39,13 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
 //   has more than one hard link, when it belongs to another user (and we are not the
 //   superuser), or when the new file cannot get its group, its mode or one of its extended
 //   attributes. Such a save holds the file's lock from before its copy until the new (or
-//   the old) content is on the disk; a second save waits for it, at most a few seconds,
-//   and is then refused (ETXTBSY: the file is being written). A save in place that finds
-//   the file replaced by a rename meanwhile saves again to the file of that name. First a copy of the old
-//   content goes beside the file (".<name>.TombasilBackup-<8 letters>", readable by the
-//   file's owner alone), which needs room for the whole old file, and the room for the new
+//   the old) content is on the disk; a second save in place of the file waits for it, at
+//   most a few seconds, and is then refused (ETXTBSY: the file is being written). A save by
+//   rename does not wait: it replaces the file at once, and a save in place that finds the
+//   file replaced meanwhile saves again to the file of that name. First a copy of the old
+//   content goes beside the file (".<name>.TombasilBackup-<8 letters>", mode 0600: the
+//   saving user's, readable by that user alone; where the superuser saves a user's file,
+//   that user's), which needs room for the whole old file, and the room for the new
 //   content is taken (where the file system cannot reserve room, the free room is
 //   counted), so that a full disk is refused before the old content is touched. A failure
 //   of the overwrite writes the old content back from the copy, a kill leaves the copy,

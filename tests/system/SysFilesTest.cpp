@@ -1300,4 +1300,33 @@ TEST(ReadWholeFile, ReadsRegularFilesOnly)
     }
 }
 
+// Each refusal gives its own reason, never one left by an earlier call: a folder in the
+// place of a file after a file that was too large is no file too large.
+TEST(ReadWholeFile, EveryRefusalSaysWhy)
+{
+    ScratchFolder oFolder;
+    const std::string sFile = oFolder.Path() + "/file.txt", sPipe = oFolder.Path() + "/pipe";
+    WriteBytes(sFile, OLD_CONTENT);
+    ASSERT_EQ(::mkfifo(sPipe.c_str(), 0666), 0);
+    std::string sContent;
+    EXPECT_FALSE(sys::ReadWholeFile(sFile, sContent, OLD_CONTENT.size() - 1));
+    EXPECT_EQ(errno, EFBIG);
+    const struct {
+        std::string sPath;
+        int iError;
+    } aoCases[] = {{oFolder.Path(), EISDIR}, {sPipe, EINVAL}, {"/dev/zero", EINVAL}, {oFolder.Path() + "/none", ENOENT},
+                   {"", ENOENT}};
+    for (const auto& o : aoCases) {
+        SCOPED_TRACE(o.sPath);
+        errno = EFBIG;
+        EXPECT_FALSE(sys::ReadWholeFile(o.sPath, sContent, 1));
+        EXPECT_EQ(errno, o.iError) << std::strerror(errno);
+        errno = EFBIG;
+        EXPECT_EQ(sys::OpenRegularFile(o.sPath), nullptr);
+        EXPECT_EQ(errno, o.iError) << std::strerror(errno);
+    }
+    EXPECT_TRUE(sys::ReadWholeFile(sFile, sContent, OLD_CONTENT.size()));
+    EXPECT_EQ(sContent, OLD_CONTENT);
+}
+
 }  // namespace
