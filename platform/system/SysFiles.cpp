@@ -571,6 +571,36 @@ bool FolderRefusesFiles(int iError) {
     return iError == EACCES || iError == EPERM || iError == EROFS;
 }
 
+// Hidden files that ended saves left count as ours, and for the superuser (which gives
+// its temporaries and copies to the target's owner) also those of the target's owner.
+uid_t OwnerOfLeftFiles(const struct stat* pOld) {
+    return pOld != nullptr && ::geteuid() == 0 ? pOld->st_uid : ::geteuid();
+}
+
+// Gives the complete copy of the old content, under its temporary name sName, a fresh
+// name with the prefix of copies (which is then sName), never replacing another file. The
+// lock stays with the file.
+bool NameCopy(int iFolder, const std::string& sPrefix, std::string& sName, int& iError) {
+    for (int iTry = 0; iTry < 100; iTry++) {
+        const std::string sCopy = sPrefix + RandomLetters();
+        if (::renameat2(iFolder, sName.c_str(), iFolder, sCopy.c_str(), RENAME_NOREPLACE) == 0) {
+            sName = sCopy;
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return Fail(iError);
+        // A file system without that rename: a second name, and then the first one goes.
+        if (::linkat(iFolder, sName.c_str(), iFolder, sCopy.c_str(), 0) != 0) {
+            if (errno == EEXIST) continue;
+            return Fail(iError);
+        }
+        ::unlinkat(iFolder, sName.c_str(), 0);
+        sName = sCopy;
+        return true;
+    }
+    return Fail(iError, EEXIST);
+}
+
 enum class ESaved { Done, Failed, Again };
 
 ESaved Failed(int& iError, int iReason = errno) {
@@ -580,7 +610,7 @@ ESaved Failed(int& iError, int iReason = errno) {
 
 // Overwrites the existing regular file with the content and cuts it to the content's
 // length, holding the file's lock. First a copy of the old content goes beside it,
-// flushed: a failure writes the old content back from the copy, a kill leaves the copy
+// flushed, and named as a copy once it is whole: a failure writes the old content back from the copy, a kill leaves the copy
 // (which the next save of the file removes), and the copy goes once the new content is on
 // the disk. Where the folder takes no new file, the old content is kept in memory instead
 // and written back from there on a failure; a kill then leaves the file partly
@@ -618,15 +648,20 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     bool bInMemory = false;
     bool bOk = true;
     if (bReadable) {
-        // Readable by its maker alone, and locked while the save runs.
-        oCopy.Reset(CreateNamedTemporary(iFolder, HiddenPrefix(oPlace.Name(), COPY_MARK), 0600, sCopy));
+        // Part copies that killed saves left are temporaries, which nothing names.
+        RemoveLeftFiles(iFolder, HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), OwnerOfLeftFiles(&oStat));
+        // Readable by its maker alone, and locked while the save runs. It is written as a
+        // temporary and gets the name of a copy only once it holds the whole old content.
+        oCopy.Reset(CreateNamedTemporary(iFolder, HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), 0600, sCopy));
         if (oCopy.IsOpen()) {
             // The superuser's copy of a user's file is that user's, who can then take it back
             // (and whose saves remove it).
             if (::geteuid() == 0 && (oStat.st_uid != 0 || oStat.st_gid != 0))
                 (void)::fchown(oCopy.Get(), oStat.st_uid, oStat.st_gid);
             bOk = CopyBytes(iFile, oCopy.Get(), oStat.st_size, iError) && Flush(oCopy.Get(), iError) &&
-                  CheckClose(oCopy.Get(), iError) && (::fstat(oCopy.Get(), &oCopyMade) == 0 || Fail(iError));
+                  CheckClose(oCopy.Get(), iError) &&
+                  NameCopy(iFolder, HiddenPrefix(oPlace.Name(), COPY_MARK), sCopy, iError) &&
+                  (::fstat(oCopy.Get(), &oCopyMade) == 0 || Fail(iError));
             if (bOk) FlushFolder(iFolder);
         } else if (FolderRefusesFiles(errno)) {
             bOk = bInMemory = ReadBytes(iFile, oStat.st_size, sOldContent, iError);
@@ -803,12 +838,6 @@ EReplaced ReplaceByRename(const CPlace& oPlace, const struct stat* pOld, const s
     // Make the rename itself durable.
     FlushFolder(iFolder);
     return EReplaced::Done;
-}
-
-// Hidden files that ended saves left count as ours, and for the superuser (which gives
-// its temporaries and copies to the target's owner) also those of the target's owner.
-uid_t OwnerOfLeftFiles(const struct stat* pOld) {
-    return pOld != nullptr && ::geteuid() == 0 ? pOld->st_uid : ::geteuid();
 }
 
 // pOld is the existing file's status, or nullptr for a new name.

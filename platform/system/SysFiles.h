@@ -47,9 +47,11 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
 //   saving user's, readable by that user alone; where the superuser saves a user's file,
 //   that user's), which needs room for the whole old file, and the room for the new
 //   content is taken (where the file system cannot reserve room, the free room is
-//   counted), so that a full disk is refused before the old content is touched. A failure
-//   of the overwrite writes the old content back from the copy, a kill leaves the copy,
-//   and a later successful save of the file removes it. Where the folder takes no new file
+//   counted), so that a full disk is refused before the old content is touched. The copy is
+//   written as a hidden temporary and gets its name only once it holds the whole old
+//   content, flushed: a part copy that a kill leaves is a temporary, which the next save
+//   removes and nothing names. A failure of the overwrite writes the old content back from
+//   the copy, a kill leaves the copy, and a later successful save of the file removes it. Where the folder takes no new file
 //   the old content is kept in memory instead and written back from there on a failure,
 //   but a kill or a power cut leaves the file partly overwritten; a file that may be
 //   written but not read gets neither.

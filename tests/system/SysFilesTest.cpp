@@ -1218,6 +1218,41 @@ TEST(WriteWholeFile, SaveInPlaceGoesToTheFileThatARenameBroughtBeforeItsLock)
     EXPECT_EQ(LeftoverFiles(oFolder.Path()), 0u);
 }
 
+// A kill while a save in place writes its copy of the old content (here at the copy's
+// second write, by a file-size limit whose signal ends the process) leaves a part of it:
+// a temporary, which is named as no copy and which the next save removes.
+TEST(WriteWholeFile, APartCopyOfTheOldContentIsNoCopy)
+{
+    ScratchFolder oFolder;
+    const std::string sFile = HardLink(oFolder.Path()).sFile;
+    const std::string sOld(300000, 'o');
+    WriteBytes(sFile, sOld);
+    const pid_t iChild = ::fork();
+    if (iChild == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit oLimit;
+        if (::getrlimit(RLIMIT_FSIZE, &oLimit) != 0) ::_exit(254);
+        oLimit.rlim_cur = 65536;
+        if (::setrlimit(RLIMIT_FSIZE, &oLimit) != 0) ::_exit(254);
+        ::_exit(sys::WriteWholeFile(sFile, NEW_CONTENT) ? 0 : 1);
+    }
+    ASSERT_GT(iChild, 0);
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    if (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 254) GTEST_SKIP() << "no file-size limit can be set here";
+    ASSERT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGXFSZ) << "the save was not ended at its copy";
+    const std::vector<std::string> vParts = HiddenFiles(oFolder.Path(), TEMPORARY);
+    ASSERT_EQ(vParts.size(), 1u);
+    EXPECT_EQ(ReadBytes(vParts[0]).size(), 65536u);
+    EXPECT_TRUE(ReadBytes(sFile) == sOld);
+    EXPECT_EQ(HiddenFiles(oFolder.Path(), COPY), std::vector<std::string>{});
+    EXPECT_EQ(sys::LeftCopiesOf(sFile), std::vector<std::string>{}) << "a part copy is named";
+
+    ASSERT_TRUE(sys::WriteWholeFile(sFile, NEW_CONTENT));
+    EXPECT_EQ(ReadBytes(oFolder.Path() + "/other-name.txt"), NEW_CONTENT);
+    EXPECT_EQ(LeftoverFiles(oFolder.Path()), 0u);
+}
+
 // The superuser's in-place save of a user's file: the copy that a kill leaves is the
 // owner's, readable by the owner alone, and the owner's next save removes it.
 class InterruptedInPlaceSaveOfAnotherUsersFileTest : public CLargeSaveTest {
