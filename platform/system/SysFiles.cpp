@@ -139,6 +139,18 @@ bool MayFollowLink(int iFolder, const struct stat& oLink) {
     return oFolder.st_uid == oLink.st_uid;
 }
 
+// The kernel's rule for files in shared folders, whatever the system's setting: an existing
+// regular file in a sticky folder that everyone may write is written only where it is ours
+// or the folder owner's, also by the superuser. Another user may leave one there under the
+// name we save, and would read what we write into it.
+bool MayWriteInFolder(int iFolder, const struct stat& oFile) {
+    if (oFile.st_uid == ::geteuid()) return true;
+    struct stat oFolder;
+    if (::fstat(iFolder, &oFolder) != 0) return false;
+    if ((oFolder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return oFolder.st_uid == oFile.st_uid;
+}
+
 bool ReadLinkAt(int iFolder, const std::string& sName, std::string& sLink) {
     std::vector<char> vText(256);
     while (true) {
@@ -164,7 +176,9 @@ class CPlace {
 public:
     // 0, or the reason the path leads nowhere (a missing folder, a loop of links, a link that
     // may not be followed: EACCES).
-    int Resolve(const std::string& sPath) {
+    // bMakeFolders: a missing name on the way, and the last one, is made a folder (mode
+    // 0700); nothing is made behind a link that may not be followed.
+    int Resolve(const std::string& sPath, bool bMakeFolders = false) {
         if (sPath.empty()) return ENOENT;
         if (!OpenRoot(sPath[0] == '/' ? "/" : ".")) return errno;
         std::vector<std::string> vPending;
@@ -175,6 +189,12 @@ public:
             vPending.pop_back();
             struct stat oStat;
             if (::fstatat(m_oFolder.Get(), sName.c_str(), &oStat, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT && bMakeFolders) {
+                    // Made by someone else meanwhile: looked at again.
+                    if (::mkdirat(m_oFolder.Get(), sName.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+                    vPending.push_back(sName);
+                    continue;
+                }
                 // A new file: the last name may be missing.
                 if (errno != ENOENT || !vPending.empty()) return errno;
                 m_sName = sName;
@@ -629,6 +649,7 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     struct stat oStat;
     if (::fstat(iFile, &oStat) != 0) return Failed(iError);
     if (!S_ISREG(oStat.st_mode)) return Failed(iError, EPERM);
+    if (!MayWriteInFolder(iFolder, oStat)) return Failed(iError, EACCES);
     const int iFileFlags = ::fcntl(iFile, F_GETFL);
     if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
     switch (LockForWriting(iFolder, oPlace.Name(), iFile, iError)) {
@@ -880,6 +901,7 @@ bool Save(const std::string& sPath, const std::string& sContent, int& iError) {
             if (S_ISDIR(oStat.st_mode)) return Fail(iError, EISDIR);
             if (!S_ISREG(oStat.st_mode)) return Fail(iError, EPERM);
             if ((oStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Fail(iError, EACCES);
+            if (!MayWriteInFolder(oPlace.Folder(), oStat)) return Fail(iError, EACCES);
             if (::faccessat(oPlace.Folder(), oPlace.NameText(), W_OK, 0) != 0) return Fail(iError);
             // A rename would split the hard links, or give another user's file to us where
             // we cannot give it back (only the superuser can): in place.
@@ -933,6 +955,19 @@ std::vector<std::string> LeftCopiesOf(const std::string& sPath) {
     std::vector<std::string> vCopies;
     for (auto& o : vFound) vCopies.push_back(std::move(o.second));
     return vCopies;
+}
+
+bool MakeFolders(const std::string& sPath, int* piError) {
+    CPlace oPlace;
+    int iError = oPlace.Resolve(sPath, true);
+    struct stat oStat;
+    if (iError == 0 && ::fstatat(oPlace.Folder(), oPlace.NameText(), &oStat, AT_SYMLINK_NOFOLLOW) != 0)
+        iError = errno != 0 ? errno : EIO;
+    else if (iError == 0 && !S_ISDIR(oStat.st_mode))
+        iError = ENOTDIR;
+    if (piError != nullptr) *piError = iError;
+    if (iError != 0) errno = iError;
+    return iError == 0;
 }
 
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError) {

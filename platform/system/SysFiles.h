@@ -60,6 +60,11 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
 //   whatever the system's setting, a link in a sticky folder that others may write is
 //   followed only where it is ours or the folder owner's: another user's link there (on
 //   the way to the file too) refuses the save (EACCES) before anything is written.
+// - As the kernel's rule for files in shared folders has it, whatever the system's setting
+//   and for the superuser too: an existing regular file in a sticky folder that everyone
+//   may write (as /tmp) that belongs neither to us nor to the folder's owner refuses the
+//   save (EACCES) before anything is written. Another user may leave a file there under the
+//   name we save. A sticky folder that only its group may write is no shared folder here.
 // - Every path the system can open can be saved: the calls are relative to the file's
 //   folder.
 // - Refused (false, nothing changes): a folder, device or pipe in the file's place, a file
@@ -68,6 +73,13 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
 // A file-size limit of the process (SIGXFSZ, ignored from the start of the program) is
 // reported as a full disk is, instead of ending the program.
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError = nullptr);
+
+// Creates the folder sPath and its missing parents (mode 0700 for new ones, less the
+// umask), one name at a time as a save walks a path: a link is followed only as the rule
+// for links in shared folders allows, and nothing is made behind one that may not be
+// followed (EACCES). An existing folder, or a link to one that may be followed, will do.
+// On a failure *piError (when given) and errno are the reason.
+bool MakeFolders(const std::string& sPath, int* piError = nullptr);
 
 // The copies of its old content that in-place saves of the file left beside it when they
 // did not finish (a kill, a crash, a power cut), as full names, oldest first: those made by

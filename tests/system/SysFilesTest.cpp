@@ -394,6 +394,50 @@ SPrepared AnotherUsersLinkInAStickyFolderOfAGroup(const std::string& sFolder)
     return LinkInFolder(sFolder, 01770, SecretFile(sFolder).sFile, OTHER_USER, OURS, sFolder + "/secret");
 }
 
+// A file "shared/report.mtx" (mode 0666) of the given user (or ours: OURS) in a folder of the
+// given mode that belongs to uFolderOwner (or to us). Skipped where files cannot be given to
+// another user.
+SPrepared FileInFolder(const std::string& sFolder, mode_t uFolderMode, uid_t uFileOwner, uid_t uFolderOwner)
+{
+    const std::string sShared = sFolder + "/shared", s = sShared + "/report.mtx";
+    ::mkdir(sShared.c_str(), 0755);
+    ::chmod(sShared.c_str(), uFolderMode);
+    WriteBytes(s, OLD_CONTENT);
+    ::chmod(s.c_str(), 0666);
+    if ((uFileOwner != OURS && ::chown(s.c_str(), uFileOwner, uFileOwner) != 0) ||
+        (uFolderOwner != OURS && ::chown(sShared.c_str(), uFolderOwner, uFolderOwner) != 0))
+        return {s, s, "files of another user need a run as root"};
+    return {s, s, ""};
+}
+
+// Another user's file in a shared sticky folder: refused, directly and through a link of ours.
+SPrepared AnotherUsersFileInASharedFolder(const std::string& sFolder)
+{
+    return FileInFolder(sFolder, 01777, OTHER_USER, OURS);
+}
+
+SPrepared LinkToAnotherUsersFileInASharedFolder(const std::string& sFolder)
+{
+    SPrepared o = AnotherUsersFileInASharedFolder(sFolder);
+    o.sSavePath = sFolder + "/link.mtx";
+    ::symlink(o.sFile.c_str(), o.sSavePath.c_str());
+    return o;
+}
+
+// Saved: the shared folder owner's file, our own file there, and another user's file in a
+// sticky folder that only a group may write.
+SPrepared FolderOwnersFileInASharedFolder(const std::string& sFolder)
+{
+    return FileInFolder(sFolder, 01777, OTHER_USER, OTHER_USER);
+}
+
+SPrepared OwnFileInASharedFolder(const std::string& sFolder) { return FileInFolder(sFolder, 01777, OURS, OTHER_USER); }
+
+SPrepared AnotherUsersFileInAStickyFolderOfAGroup(const std::string& sFolder)
+{
+    return FileInFolder(sFolder, 01770, OTHER_USER, OURS);
+}
+
 SPrepared Pipe(const std::string& sFolder)
 {
     const std::string s = sFolder + "/pipe";
@@ -548,6 +592,15 @@ const SSaveCase SAVE_CASES[] = {
      true, false, 0},
     {"FollowsAnotherUsersLinkInAStickyFolderOthersMayNotWrite", AnotherUsersLinkInAStickyFolderOfAGroup,
      EWriter::Self, true, false, 0},
+    // other users' files in shared folders only as the kernel's rule for them allows,
+    // whatever the setting, also for the superuser
+    {"RefusesAnotherUsersFileInASharedFolder", AnotherUsersFileInASharedFolder, EWriter::Self, false, false, EACCES},
+    {"RefusesALinkToAnotherUsersFileInASharedFolder", LinkToAnotherUsersFileInASharedFolder, EWriter::Self, false,
+     false, EACCES},
+    {"SavesTheSharedFolderOwnersFile", FolderOwnersFileInASharedFolder, EWriter::Self, true, false, 0},
+    {"SavesItsOwnFileInASharedFolder", OwnFileInASharedFolder, EWriter::Self, true, false, 0},
+    {"SavesAnotherUsersFileInAStickyFolderOthersMayNotWrite", AnotherUsersFileInAStickyFolderOfAGroup, EWriter::Self,
+     true, false, 0},
     // a full disk (or a file-size limit, which fails writes alike): reported; the old file
     // stays byte for byte, also in place, and a new name is left without a file
     {"FullDiskKeepsTheOldFile", Plain, EWriter::SmallFileLimit, false, false, EFBIG},
@@ -1431,6 +1484,37 @@ TEST_F(InterruptedInPlaceSaveOfLongNameTest, SaveOfAnotherFileKeepsTheCopy)
 
     ASSERT_TRUE(sys::WriteWholeFile(m_sFile, NEW_CONTENT));
     EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
+}
+
+// Folders are made one name at a time as a save walks a path: nothing behind another user's
+// link in a shared sticky folder, new ones with mode 0700, and an existing folder will do.
+TEST(MakeFolders, MakesFoldersAsASaveWalksAPath)
+{
+    ScratchFolder oFolder;
+    const std::string sTarget = oFolder.Path() + "/target";
+    ASSERT_EQ(::mkdir(sTarget.c_str(), 0755), 0);
+    const SPrepared o = LinkInFolder(oFolder.Path(), 01777, sTarget, OTHER_USER, OURS, sTarget);
+    const mode_t uMask = ::umask(022);
+    int iError = 0;
+    if (o.sSkip.empty()) {
+        EXPECT_FALSE(sys::MakeFolders(o.sSavePath + "/a/b", &iError));
+        EXPECT_EQ(iError, EACCES) << std::strerror(iError);
+        EXPECT_NE(::access((sTarget + "/a").c_str(), F_OK), 0) << "a folder was made behind the link";
+    }
+    const std::string sNested = oFolder.Path() + "/x/y/z";
+    EXPECT_TRUE(sys::MakeFolders(sNested, &iError)) << std::strerror(iError);
+    for (const std::string& s : {oFolder.Path() + "/x", oFolder.Path() + "/x/y", sNested}) {
+        struct stat oStat;
+        ASSERT_EQ(::stat(s.c_str(), &oStat), 0) << s;
+        EXPECT_TRUE(S_ISDIR(oStat.st_mode));
+        EXPECT_EQ(oStat.st_mode & 07777, 0700u) << s;
+    }
+    EXPECT_TRUE(sys::MakeFolders(sNested + "/", &iError));
+    EXPECT_TRUE(sys::MakeFolders(oFolder.Path(), &iError));
+    WriteBytes(oFolder.Path() + "/file", OLD_CONTENT);
+    EXPECT_FALSE(sys::MakeFolders(oFolder.Path() + "/file", &iError));
+    EXPECT_EQ(iError, ENOTDIR);
+    ::umask(uMask);
 }
 
 // Readers take regular files only: the rest reads as a missing file, at once.
