@@ -148,10 +148,11 @@ bool OpenExport(std::ostringstream& oFile, const char* pcFileName)
     return pcFileName != NULL;
 }
 
-// Saves the export; false when the file cannot be created or written (disk full, I/O error).
-bool CloseExport(const std::ostringstream& oFile, const char* pcFileName)
+// Saves the export; false when the file cannot be created or written (disk full, I/O error),
+// with the reason in *piError when given.
+bool CloseExport(const std::ostringstream& oFile, const char* pcFileName, int* piError)
 {
-    return sys::WriteWholeFile(pcFileName, oFile.str());
+    return sys::WriteWholeFile(pcFileName, oFile.str(), piError);
 }
 
 const char DUMP_FIRST_CELL[] = "              ;";  // 14 blanks and the separator
@@ -430,8 +431,9 @@ long CMatrix::GetKeyOfOrdinal(long lOrdinal) const
 
 // --- project file ----------------------------------------------------------------------------
 
-bool CMatrix::SaveMatrix(const char* cFileName)
+bool CMatrix::SaveMatrix(const char* cFileName, int* piError)
 {
+    if (piError != NULL) *piError = 0;
     if (cFileName == NULL) return false;
     std::string sImage(MATRIX_FILE_HEADER, HEADER_LENGTH);
     for (double fValue : {m_fRightAscensionHours, m_fRightAscensionMinutes, m_fDeclinationDegrees,
@@ -464,7 +466,7 @@ bool CMatrix::SaveMatrix(const char* cFileName)
     if (!oLines) return false;
     sImage += oLines.str();
 
-    if (!sys::WriteWholeFile(cFileName, sImage)) return false;
+    if (!sys::WriteWholeFile(cFileName, sImage, piError)) return false;
     m_bIsSaved = true;
     return true;
 }
@@ -554,8 +556,9 @@ bool CMatrix::LoadMatrix(const char* cFileName)
 
 // --- text exports ------------------------------------------------------------------------------
 
-bool CMatrix::DumpMatrix(const char* cFileName) const
+bool CMatrix::DumpMatrix(const char* cFileName, int* piError) const
 {
+    if (piError != NULL) *piError = 0;
     std::ostringstream oFile(std::ios::out | std::ios::binary);
     if (!OpenExport(oFile, cFileName)) return false;
 
@@ -619,11 +622,12 @@ bool CMatrix::DumpMatrix(const char* cFileName) const
         }
         oFile << sLine << "\r\n";
     }
-    return CloseExport(oFile, cFileName);
+    return CloseExport(oFile, cFileName, piError);
 }
 
-bool CMatrix::ExportResults(double fThreshold, const char* cFileName) const
+bool CMatrix::ExportResults(double fThreshold, const char* cFileName, int* piError) const
 {
+    if (piError != NULL) *piError = 0;
     std::ostringstream oFile(std::ios::out | std::ios::binary);
     if (!OpenExport(oFile, cFileName)) return false;
     const long lRows = static_cast<long>(m_vMeasurementRow.size());
@@ -641,7 +645,7 @@ bool CMatrix::ExportResults(double fThreshold, const char* cFileName) const
         }
         WriteResultLine(lBegin, lRows - 1, fGroupDate, oFile);
     }
-    return CloseExport(oFile, cFileName);
+    return CloseExport(oFile, cFileName, piError);
 }
 
 void CMatrix::WriteResultLine(long lBegin, long lEnd, double fJulianDate, std::ostream& oOutput) const

@@ -93,8 +93,10 @@ public:
     // --- project file ---
     // Writes the table, its coordinates and its laboratory line list through
     // sys::WriteWholeFile (as a rule a failed save leaves the previous file as it was).
-    // False, with the saved flag unchanged, when the file cannot be created or written.
-    bool SaveMatrix(const char* cFileName);
+    // False, with the saved flag unchanged, when the file cannot be created or written;
+    // *piError (when given) is then the system's reason, 0 for a failure that is none of the
+    // system's (no name, the table not put into bytes), and 0 after a save.
+    bool SaveMatrix(const char* cFileName, int* piError = NULL);
     // Reads and checks the whole file first; only a complete file replaces rows,
     // coordinates and line list. Stored names keep at most 31 characters, with or without
     // their terminating zero. False, with the table unchanged, for a file that ends early
@@ -106,12 +108,13 @@ public:
     // The whole table as fixed-width cells joined by ";": two heading lines with the
     // laboratory names and wavelengths, then one line per row. One column per key of the
     // cells' range that the laboratory list holds (blank where no cell uses it), and one
-    // per used key outside the list. False when the file cannot be created or written.
-    bool DumpMatrix(const char* cFileName) const;
+    // per used key outside the list. False when the file cannot be created or written,
+    // *piError given as by SaveMatrix.
+    bool DumpMatrix(const char* cFileName, int* piError = NULL) const;
     // One tab-separated line per group of rows within fThreshold days of the group's
     // first row: date, mean velocity and scatter (and those of the second component).
-    // False when the file cannot be created or written.
-    bool ExportResults(double fThreshold, const char* cFileName) const;
+    // False when the file cannot be created or written, *piError given as by SaveMatrix.
+    bool ExportResults(double fThreshold, const char* cFileName, int* piError = NULL) const;
     // The line of the group of rows lBegin .. lEnd, dated fJulianDate.
     void WriteResultLine(long lBegin, long lEnd, double fJulianDate, std::ostream& oOutput) const;
 

@@ -13,6 +13,17 @@
 #include "ui/FormObjectCoordinates.h"
 #include "ui/FormSettings.h"
 
+namespace {
+
+// A refused save: the text names the file, the line below it tells why, where the system
+// gave a reason (a full disk, no rights, another save writing the file).
+AnsiString RefusedSave(const AnsiString& sText, int iError)
+{
+    return iError != 0 ? sText + "\n" + sys::ErrorText(iError) : sText;
+}
+
+}  // namespace
+
 void TfrmMain::ConnectTableCommands()
 {
     btnAddMeasurement->OnClick = MakeEvent(this, &TfrmMain::btnAddMeasurementClick);
@@ -310,9 +321,10 @@ bool TfrmMain::SaveMatrix()
     dlgSaveMatrix->SetTitle("Save matrix");
     if (!dlgSaveMatrix->Execute()) return false;
     const AnsiString sFileName = dlgSaveMatrix->FileName();
-    if (!m_oMatrix.SaveMatrix(sFileName.c_str())) {
+    int iError = 0;
+    if (!m_oMatrix.SaveMatrix(sFileName.c_str(), &iError)) {
         // The table stays unsaved and the folder is not remembered.
-        Application->MessageBox("Unable to save the project file\n" + sFileName + "!", "Error!",
+        Application->MessageBox(RefusedSave("Unable to save the project file\n" + sFileName + "!", iError), "Error!",
                                 MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -358,9 +370,10 @@ void TfrmMain::mniDumpMatrixClick(TObject*)
     dlgDumpMatrix->SetInitialDir(ReadIniString("Paths", "MatrixDumpPath"));
     if (!dlgDumpMatrix->Execute()) return;
     const AnsiString sFileName = dlgDumpMatrix->FileName();
-    if (!m_oMatrix.DumpMatrix(sFileName.c_str())) {
-        Application->MessageBox("Unable to save the measurements file\n" + sFileName + "!", "Error!",
-                                MB_OK | MB_ICONEXCLAMATION);
+    int iError = 0;
+    if (!m_oMatrix.DumpMatrix(sFileName.c_str(), &iError)) {
+        Application->MessageBox(RefusedSave("Unable to save the measurements file\n" + sFileName + "!", iError),
+                                "Error!", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     WriteIniString("Paths", "MatrixDumpPath", GetFilePath(sFileName));
@@ -376,8 +389,9 @@ void TfrmMain::mniExportResultsClick(TObject*)
     dlgExportMatrix->SetTitle("Export matrix");
     if (!dlgExportMatrix->Execute()) return;
     const AnsiString sFileName = dlgExportMatrix->FileName();
-    if (!m_oMatrix.ExportResults(fThreshold, sFileName.c_str())) {
-        Application->MessageBox("Unable to save the results file\n" + sFileName + "!", "Error!",
+    int iError = 0;
+    if (!m_oMatrix.ExportResults(fThreshold, sFileName.c_str(), &iError)) {
+        Application->MessageBox(RefusedSave("Unable to save the results file\n" + sFileName + "!", iError), "Error!",
                                 MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -1,14 +1,11 @@
 #include "IniFiles.h"
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <locale.h>
 
 #include "SettingsFileIO.h"
 #include "platform/system/SysFiles.h"
@@ -82,9 +79,13 @@ std::string UpperName(std::string_view s) {
 class CSettingsFile {
 public:
     // Brings the text up to the file when it changed since it was last read or written.
-    void Refresh(const std::string& sPath) {
+    // Under the change lock (pLock) the count of changes in the lock file tells also a change
+    // that left the stamp as it was (two saves of one size within a tick of the file times).
+    void Refresh(const std::string& sPath, const sys::CChangeLock* pLock = nullptr) {
         const SFileStamp oStamp = SFileStamp::Of(sPath);
-        if (m_bLoaded && oStamp == m_oStamp) return;
+        if (m_bLoaded && oStamp == m_oStamp &&
+            (pLock == nullptr || (m_llChanges >= 0 && pLock->Changes() == m_llChanges)))
+            return;
         // A look that failed (an I/O error, no memory) tells nothing of the file: as a file
         // that cannot be read now.
         if (oStamp.iError != 0) {
@@ -92,6 +93,8 @@ public:
             m_bLoaded = false;
             return;
         }
+        // Counted before the reading: a change counted later is read later, or read again.
+        const long long llChanges = pLock != nullptr ? pLock->Changes() : sys::CChangeLock::ChangesOf(sPath);
         std::string sContent;
         if (oStamp.bExists && !sys::ReadWholeFile(sPath, sContent)) {
             // A file that is there but cannot be read now (no read permission, no descriptor
@@ -105,6 +108,7 @@ public:
         }
         m_iReadError = 0;
         m_oStamp = oStamp;
+        m_llChanges = llChanges;
         m_bLoaded = true;
         Take(std::move(sContent));
         for (const SRefused& o : m_vRefused) Set(o.sSection, o.sIdent, o.sValue);
@@ -147,9 +151,12 @@ public:
     // The text after a Set: every line ended by CR LF, as the file keeps it.
     const std::string& Text() const { return m_sText; }
 
-    // After a save of Text(): the file holds everything, the refused values included.
-    void Saved(const std::string& sPath) {
-        m_oStamp = SFileStamp::Of(sPath);
+    // After a save of Text(): the file holds everything, the refused values included. The
+    // stamp is that of the file this save wrote (oWritten), not of whatever the name leads to
+    // by now: another program may have saved after us.
+    void Saved(const struct stat& oWritten, long long llChanges) {
+        m_oStamp = SFileStamp::Of(oWritten);
+        m_llChanges = llChanges;
         m_vRefused.clear();
     }
 
@@ -246,6 +253,7 @@ private:
     bool m_bLoaded = false;
     int m_iReadError = 0;
     SFileStamp m_oStamp;
+    long long m_llChanges = -1;  // the lock file's count of changes as last read or written
     std::string m_sText;
     std::vector<size_t> m_vuLineStart;
     std::unordered_map<std::string, SSection> m_mSections;
@@ -253,15 +261,6 @@ private:
 };
 
 std::mutex g_oFilesLock;
-
-// The system's text for an error in the program's own language, not in the locale's: the
-// messages are English, and the platform's texts are not UTF-8.
-const char* ReasonText(int iError) {
-    // The system's text ("Text file busy") does not say it.
-    if (iError == ETXTBSY) return "another save is writing the file";
-    static const locale_t s_oC = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return s_oC != static_cast<locale_t>(0) ? ::strerror_l(iError, s_oC) : std::strerror(iError);
-}
 
 CSettingsFile& SettingsFile(const std::string& sPath) {
     static std::map<std::string, CSettingsFile> s_mFiles;
@@ -308,18 +307,26 @@ void TIniFile::WriteString(const AnsiString& sSection, const AnsiString& sIdent,
     {
         std::lock_guard<std::mutex> oLock(g_oFilesLock);
         CSettingsFile& oFile = SettingsFile(m_sFileName);
-        oFile.Refresh(m_sFileName);
+        // Other programs of the system write the file too (a second Tombasil): the reading,
+        // the change and the save are one step against them, or each would keep only its
+        // own change. The lock that they wait for lies beside the file.
+        sys::CChangeLock oChange;
+        int iError = 0;
+        const bool bLocked = oChange.Take(m_sFileName, iError);
+        oFile.Refresh(m_sFileName, bLocked ? &oChange : nullptr);
         oFile.Set(sSection, sIdent, sText);
-        int iError = oFile.ReadError();
-        if (iError == 0 && sys::WriteWholeFile(m_sFileName, oFile.Text(), &iError)) {
-            oFile.Saved(m_sFileName);
+        if (bLocked) iError = oFile.ReadError();
+        struct stat oWritten;
+        if (bLocked && iError == 0 && sys::WriteWholeFile(m_sFileName, oFile.Text(), &iError, &oWritten)) {
+            oFile.Saved(oWritten, oChange.CountChange());
         } else {
             // The value stays in force for this program run; the observer hears of it once.
             oFile.Refused(sSection, sIdent, sText);
             if (!oFile.m_bReported) {
                 oFile.m_bReported = true;
                 sReport = Format("The settings cannot be saved to %s: %s.\nThey are kept until the program ends.",
-                                 m_sFileName.c_str(), iError != 0 ? ReasonText(iError) : "the file cannot be written");
+                                 m_sFileName.c_str(),
+                                 iError != 0 ? sys::ErrorText(iError) : "the file cannot be written");
             }
         }
     }

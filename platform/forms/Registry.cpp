@@ -132,14 +132,18 @@ const long long MAX_STORE_SIZE = 64LL * 1024 * 1024;
 
 enum class EReading { Read, Failed, TooLarge };
 
+// The bytes of the store file, no more than MAX_STORE_SIZE of them, also of a file that grows
+// meanwhile.
+EReading ReadStoreText(const AnsiString& sFile, std::string& sContent) {
+    errno = 0;
+    if (sys::ReadWholeFile(sFile, sContent, static_cast<size_t>(MAX_STORE_SIZE))) return EReading::Read;
+    return errno == EFBIG ? EReading::TooLarge : EReading::Failed;
+}
+
 // A key named twice is one key under its first spelling; a value named twice in a key is the
-// last one, in the place of the first. No more than MAX_STORE_SIZE bytes are read, also of a
-// file that grows meanwhile.
-EReading LoadStore(const AnsiString& sFile, SStore& oStore) {
+// last one, in the place of the first.
+void ParseStore(const std::string& sContent, SStore& oStore) {
     oStore = SStore();
-    std::string sContent;
-    if (!sys::ReadWholeFile(sFile, sContent, static_cast<size_t>(MAX_STORE_SIZE)))
-        return errno == EFBIG ? EReading::TooLarge : EReading::Failed;
     SKey* pKey = nullptr;
     size_t uStart = 0;
     while (uStart < sContent.size()) {
@@ -156,16 +160,36 @@ EReading LoadStore(const AnsiString& sFile, SStore& oStore) {
         if (pKey == nullptr || !ParseValue(sLine, oValue)) continue;
         pKey->Put(std::move(oValue), false);
     }
-    return EReading::Read;
 }
 
-// False when the store cannot be saved; llTooLarge is then the size of a store that would be
-// too large to be read again (0 for another failure).
-bool SaveStore(const AnsiString& sFile, const SStore& oStore, long long& llTooLarge) {
-    llTooLarge = 0;
-    const size_t p = sFile.rfind('/');
-    if (p != AnsiString::npos && p > 0 && !settingsio::MakeFolders(sFile.substr(0, p))) return false;
-    std::string sOut = AnsiString(STORE_HEADER) + "\n";
+size_t EscapedNameSize(const AnsiString& sName) {
+    return sName.size() + static_cast<size_t>(std::count_if(sName.begin(), sName.end(),
+                                                            [](char c) { return c == '"' || c == '\\'; }));
+}
+
+bool IsDword(const SValue& oValue) { return oValue.uType == REG_DWORD && oValue.vData.size() == 4; }
+
+// The size of the store's text, known before the text is made: a store too large to be read
+// again is refused before anything is made.
+size_t StoreTextSize(const SStore& oStore) {
+    size_t uSize = std::strlen(STORE_HEADER) + 1;
+    for (const SKey& oKey : oStore.vKeys) {
+        uSize += oKey.sPath.size() + 4;  // "\n[" path "]\n"
+        for (const SValue& oValue : oKey.vValues) {
+            const size_t uBytes = oValue.vData.size();
+            // '"' name '"' '=' data '\n'; data "dword:xxxxxxxx", or "hex:" and "xx" each but the
+            // first after a ','
+            const size_t uData = IsDword(oValue) ? 14 : 4 + (uBytes > 0 ? 3 * uBytes - 1 : 0);
+            uSize += EscapedNameSize(oValue.sName) + 4 + uData;
+        }
+    }
+    return uSize;
+}
+
+std::string StoreText(const SStore& oStore) {
+    std::string sOut;
+    sOut.reserve(StoreTextSize(oStore));
+    sOut += AnsiString(STORE_HEADER) + "\n";
     for (const SKey& oKey : oStore.vKeys) {
         sOut += "\n[" + oKey.sPath + "]\n";
         for (const SValue& oValue : oKey.vValues) {
@@ -175,7 +199,7 @@ bool SaveStore(const AnsiString& sFile, const SStore& oStore, long long& llTooLa
                 sOut += c;
             }
             sOut += "\"=";
-            if (oValue.uType == REG_DWORD && oValue.vData.size() == 4) {
+            if (IsDword(oValue)) {
                 std::uint32_t u = 0;
                 for (int k = 3; k >= 0; --k) u = (u << 8) | oValue.vData[k];
                 char acText[16];
@@ -193,12 +217,7 @@ bool SaveStore(const AnsiString& sFile, const SStore& oStore, long long& llTooLa
             sOut += '\n';
         }
     }
-    // What is saved must read again.
-    if (sOut.size() > static_cast<size_t>(MAX_STORE_SIZE)) {
-        llTooLarge = static_cast<long long>(sOut.size());
-        return false;
-    }
-    return sys::WriteWholeFile(sFile, sOut);
+    return sOut;
 }
 
 // Names in the store are single lines.
@@ -227,47 +246,24 @@ class CStoreCache {
 public:
     // The store as its file holds it now; empty when the file could not be read.
     SStore& Current() {
-        const AnsiString sFile = TRegistry::StoreFileName();
-        const settingsio::SFileStamp oStamp = settingsio::SFileStamp::Of(sFile);
-        if (m_bLoaded && sFile == m_sFile && oStamp == m_oStamp) return m_oStore;
-        // The store counts as read only once a reading succeeded: till then a file that is
-        // there, or may be (the look at it failed), holds values that a save would lose. A
-        // file that cannot be read now is read again next time.
-        m_bLoaded = false;
-        m_llTooLarge = 0;
-        m_oStore = SStore();
-        m_sFile = sFile;
-        if (oStamp.iError != 0) return m_oStore;
-        SStore oRead;
-        if (oStamp.bExists) {
-            // Too large: refused without reading a byte.
-            EReading eReading = oStamp.lSize > MAX_STORE_SIZE ? EReading::TooLarge : EReading::Failed;
-            try {
-                if (eReading != EReading::TooLarge) eReading = LoadStore(sFile, oRead);
-            } catch (const std::bad_alloc&) {
-                // No memory for the reading: as a file that cannot be read now, the reads give
-                // their defaults.
-                return m_oStore;
-            }
-            // A file that grew while it was read holds more than the limit at least.
-            if (eReading == EReading::TooLarge) m_llTooLarge = std::max<long long>(oStamp.lSize, MAX_STORE_SIZE + 1);
-            if (eReading != EReading::Read) return m_oStore;
-        }
-        m_oStore = std::move(oRead);
-        m_oStamp = oStamp;
-        m_bLoaded = true;
+        Load(nullptr);
         return m_oStore;
     }
     // Changes the store (as Current gave it) and saves it; when the change or the save fails,
     // the file is read again next time, since it does not hold the change. A file that is
     // there but could not be read is never replaced: its values are not in memory and would
-    // be lost.
+    // be lost. Other programs of the system write the store too (a second Orlimbex): the
+    // reading, the change and the save are one step against them, under the lock beside the
+    // file that they wait for, or each would keep only its own changes.
     template <class FChange>
     bool Change(FChange fnChange) {
         m_llWouldHold = 0;
+        if (!m_bLoaded) return false;
         try {
-            if (m_bLoaded) fnChange(m_oStore);
-            if (!m_bLoaded || !SaveStore(m_sFile, m_oStore, m_llWouldHold)) {
+            // First on the store as last read, so that a change that would make it too large
+            // to be read again is refused before anything is made on the disk.
+            fnChange(m_oStore);
+            if (!Fits(m_oStore) || !SaveUnderLock(fnChange)) {
                 m_bLoaded = false;
                 return false;
             }
@@ -275,26 +271,115 @@ public:
             m_bLoaded = false;
             throw;
         }
-        m_oStamp = settingsio::SFileStamp::Of(m_sFile);
         return true;
     }
     // Why the last change was refused, beyond the refusal itself: empty but for a store too
     // large to be read, or that a save would make so.
     AnsiString Refusal() const {
-        if (m_llTooLarge == 0 && m_llWouldHold == 0) return AnsiString();
-        return Format(": the registry file %s %s %lld bytes, more than the %lld bytes it may hold", m_sFile.c_str(),
-                      m_llTooLarge != 0 ? "holds" : "would hold", m_llTooLarge != 0 ? m_llTooLarge : m_llWouldHold,
-                      MAX_STORE_SIZE);
+        if (m_llWouldHold != 0)
+            return Format(": the registry file %s would hold %lld bytes, more than the %lld bytes it may hold",
+                          m_sFile.c_str(), m_llWouldHold, MAX_STORE_SIZE);
+        if (m_llTooLarge > MAX_STORE_SIZE)
+            return Format(": the registry file %s holds %lld bytes, more than the %lld bytes it may hold",
+                          m_sFile.c_str(), m_llTooLarge, MAX_STORE_SIZE);
+        // It grew beyond the limit while it was read: its size is not known.
+        if (m_llTooLarge != 0)
+            return Format(": the registry file %s holds more than the %lld bytes it may hold", m_sFile.c_str(),
+                          MAX_STORE_SIZE);
+        return AnsiString();
     }
 
     std::mutex m_oLock;
 
 private:
+    // Brings the store up to its file. Under the change lock (pLock) the count of changes in
+    // the lock file tells also a change that left the stamp as it was (two saves of one size
+    // within a tick of the file times). True when the store in memory was replaced (by the
+    // file's values, or by none where the file cannot be read).
+    bool Load(const sys::CChangeLock* pLock) {
+        const AnsiString sFile = TRegistry::StoreFileName();
+        const settingsio::SFileStamp oStamp = settingsio::SFileStamp::Of(sFile);
+        if (m_bLoaded && sFile == m_sFile && oStamp == m_oStamp &&
+            (pLock == nullptr || (m_llChanges >= 0 && pLock->Changes() == m_llChanges)))
+            return false;
+        // The store counts as read only once a reading succeeded: till then a file that is
+        // there, or may be (the look at it failed), holds values that a save would lose. A
+        // file that cannot be read now is read again next time.
+        m_bLoaded = false;
+        m_llTooLarge = 0;
+        m_sFile = sFile;
+        SStore oRead;
+        // Counted before the reading: a change counted later is read later, or read again.
+        const long long llChanges = pLock != nullptr ? pLock->Changes() : sys::CChangeLock::ChangesOf(sFile);
+        try {
+            std::string sContent;
+            EReading eReading = EReading::Read;
+            if (oStamp.iError != 0) {
+                eReading = EReading::Failed;
+            } else if (oStamp.bExists) {
+                // Too large: refused without reading a byte.
+                eReading = oStamp.lSize > MAX_STORE_SIZE ? EReading::TooLarge : ReadStoreText(sFile, sContent);
+                // One that grew while it was read holds more than the limit, how much more is
+                // not known.
+                if (eReading == EReading::TooLarge) m_llTooLarge = std::max<long long>(oStamp.lSize, 1);
+            }
+            if (eReading != EReading::Read) {
+                m_oStore = SStore();
+                return true;
+            }
+            m_oStore = SStore();
+            ParseStore(sContent, oRead);
+        } catch (const std::bad_alloc&) {
+            // No memory for the reading: as a file that cannot be read now, the reads give
+            // their defaults.
+            m_oStore = SStore();
+            return true;
+        }
+        m_oStore = std::move(oRead);
+        m_oStamp = oStamp;
+        m_llChanges = llChanges;
+        m_bLoaded = true;
+        return true;
+    }
+
+    // What is saved must read again.
+    bool Fits(const SStore& oStore) {
+        const size_t uSize = StoreTextSize(oStore);
+        if (uSize <= static_cast<size_t>(MAX_STORE_SIZE)) return true;
+        m_llWouldHold = static_cast<long long>(uSize);
+        return false;
+    }
+
+    template <class FChange>
+    bool SaveUnderLock(FChange fnChange) {
+        const size_t p = m_sFile.rfind('/');
+        if (p != AnsiString::npos && p > 0 && !settingsio::MakeFolders(m_sFile.substr(0, p))) return false;
+        sys::CChangeLock oChange;
+        int iError = 0;
+        if (!oChange.Take(m_sFile, iError)) return false;
+        // Another program saved the store since it was read: the change goes to its values.
+        if (Load(&oChange)) {
+            if (!m_bLoaded) return false;
+            fnChange(m_oStore);
+            if (!Fits(m_oStore)) return false;
+        }
+        const std::string sText = StoreText(m_oStore);
+        struct stat oWritten;
+        if (!sys::WriteWholeFile(m_sFile, sText, nullptr, &oWritten)) return false;
+        // The file this save wrote, not whatever the name leads to by now.
+        m_oStamp = settingsio::SFileStamp::Of(oWritten);
+        m_llChanges = oChange.CountChange();
+        return true;
+    }
+
     bool m_bLoaded = false;
-    long long m_llTooLarge = 0;  // the size of a store refused as too large to be read
+    // The size of a store refused as too large to be read; at most the limit (but not 0) for
+    // one that grew beyond it while it was read.
+    long long m_llTooLarge = 0;
     long long m_llWouldHold = 0;  // the size of a store that a save would have made too large
     AnsiString m_sFile;
     settingsio::SFileStamp m_oStamp;
+    long long m_llChanges = -1;  // the lock file's count of changes as last read or written
     SStore m_oStore;
 };
 
@@ -423,7 +508,8 @@ void TRegistry::WriteValue(const AnsiString& sName, std::uint32_t uType, const v
     const bool bSaved = oCache.Change([&](SStore& oStore) {
         // The open key was deleted meanwhile (or none is open): the value goes to a new one.
         if (oStore.Find(m_sCurrentPath) == nullptr) AddKey(oStore, m_sCurrentPath);
-        oStore.Get(m_sCurrentPath).Put(std::move(oNew), true);
+        SValue oValue = oNew;
+        oStore.Get(m_sCurrentPath).Put(std::move(oValue), true);
     });
     if (!bSaved) throw ERegistryException(sRefused + oCache.Refusal());
 }

@@ -17,6 +17,11 @@ SFileStamp SFileStamp::Of(const std::string& sPath) {
         if (errno != ENOENT) o.iError = errno != 0 ? errno : EIO;
         return o;
     }
+    return Of(oStat);
+}
+
+SFileStamp SFileStamp::Of(const struct stat& oStat) {
+    SFileStamp o;
     o.bExists = true;
     o.bRegular = S_ISREG(oStat.st_mode);
     o.uDevice = oStat.st_dev;

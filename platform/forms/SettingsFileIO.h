@@ -28,6 +28,8 @@ struct SFileStamp {
     struct timespec oChanged = {0, 0};
 
     static SFileStamp Of(const std::string& sPath);
+    // The stamp of a file's status as a save gave it.
+    static SFileStamp Of(const struct stat& oStat);
     bool operator==(const SFileStamp& o) const;
 };
 

@@ -105,6 +105,12 @@ public:
 
     int Get() const { return m_iFile; }
     bool IsOpen() const { return m_iFile >= 0; }
+    // Gives the descriptor up without closing it.
+    int Release() {
+        const int iFile = m_iFile;
+        m_iFile = -1;
+        return iFile;
+    }
     void Reset(int iFile = -1) {
         if (m_iFile >= 0) ::close(m_iFile);
         m_iFile = iFile;
@@ -285,6 +291,8 @@ std::atomic<bool> s_bRoomReservation{true};
 // content while it is written in place.
 const char TEMPORARY_MARK[] = ".TombasilSave-";
 const char COPY_MARK[] = ".TombasilBackup-";
+// The lock of the processes that change the file in turn.
+const char LOCK_MARK[] = ".TombasilLock";
 const size_t TEMPORARY_LETTERS = 8;
 // Bytes of the target's name that a hidden file's name carries, well within the 255 of a
 // file name.
@@ -637,7 +645,7 @@ ESaved Failed(int& iError, int iReason = errno) {
 // overwritten. A file we may write but not read gets neither. Again: a save by rename
 // replaced the file while this one waited for its lock or wrote it (the content would be
 // lost with the old file).
-ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError) {
+ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError, struct stat& oWritten) {
     const int iFolder = oPlace.Folder();
     const int iFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
     CDescriptor oFile(::openat(iFolder, oPlace.NameText(), O_RDWR | iFlags));
@@ -708,7 +716,9 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     if (!bOk) return ESaved::Failed;
     // A save by rename that replaced the file while we wrote it: ours is the later save, and
     // its content goes to the file that has the name now.
-    return StillNamed(iFolder, oPlace.Name(), iFile) ? ESaved::Done : ESaved::Again;
+    if (!StillNamed(iFolder, oPlace.Name(), iFile)) return ESaved::Again;
+    if (::fstat(iFile, &oWritten) != 0) return Failed(iError);
+    return ESaved::Done;
 }
 
 // The extended attributes of the existing file: through a descriptor where we may read
@@ -809,7 +819,7 @@ EReplaced FailedReplace(int& iError, int iReason = errno) {
 // pOld is the existing file's status, or nullptr for a new name. bUnnamed: the new file
 // has no name until it is complete.
 EReplaced ReplaceByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, bool bUnnamed,
-                          int& iError) {
+                          int& iError, struct stat& oWritten) {
     const int iFolder = oPlace.Folder();
     const std::string sPrefix = HiddenPrefix(oPlace.Name(), TEMPORARY_MARK);
     const mode_t uMode = pOld != nullptr ? 0600 : 0666;
@@ -858,21 +868,25 @@ EReplaced ReplaceByRename(const CPlace& oPlace, const struct stat* pOld, const s
     if (eResult != EReplaced::Done) return eResult;
     // Make the rename itself durable.
     FlushFolder(iFolder);
+    // The file we wrote, whatever the name leads to by now; the rename changed its times.
+    if (::fstat(iFile, &oWritten) != 0) return FailedReplace(iError);
     return EReplaced::Done;
 }
 
 // pOld is the existing file's status, or nullptr for a new name.
-ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, int& iError) {
+ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, int& iError,
+                    struct stat& oWritten) {
     RemoveLeftFiles(oPlace.Folder(), HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), OwnerOfLeftFiles(pOld));
-    EReplaced eResult = ReplaceByRename(oPlace, pOld, sContent, true, iError);
-    if (eResult == EReplaced::WithNamedTemporary) eResult = ReplaceByRename(oPlace, pOld, sContent, false, iError);
+    EReplaced eResult = ReplaceByRename(oPlace, pOld, sContent, true, iError, oWritten);
+    if (eResult == EReplaced::WithNamedTemporary)
+        eResult = ReplaceByRename(oPlace, pOld, sContent, false, iError, oWritten);
     switch (eResult) {
     case EReplaced::Done:
         return ESaved::Done;
     case EReplaced::WriteInPlace:
         // The folder takes no new file, or the owner, the group, the mode or an attribute
         // cannot be kept: in place.
-        return WriteInPlace(oPlace, sContent, iError);
+        return WriteInPlace(oPlace, sContent, iError, oWritten);
     case EReplaced::Failed:
     case EReplaced::WithNamedTemporary:
         break;
@@ -883,7 +897,7 @@ ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::st
 // Times a save looks the file up anew because another save replaced it meanwhile.
 const int MAX_LOOKUPS = 10;
 
-bool Save(const std::string& sPath, const std::string& sContent, int& iError) {
+bool Save(const std::string& sPath, const std::string& sContent, int& iError, struct stat& oWritten) {
     for (int iLookup = 0; iLookup < MAX_LOOKUPS; iLookup++) {
         CPlace oPlace;
         const int iPlaceError = oPlace.Resolve(sPath);
@@ -906,9 +920,10 @@ bool Save(const std::string& sPath, const std::string& sContent, int& iError) {
             // A rename would split the hard links, or give another user's file to us where
             // we cannot give it back (only the superuser can): in place.
             const bool bInPlace = oStat.st_nlink > 1 || (oStat.st_uid != ::geteuid() && ::geteuid() != 0);
-            eSaved = bInPlace ? WriteInPlace(oPlace, sContent, iError) : SaveByRename(oPlace, &oStat, sContent, iError);
+            eSaved = bInPlace ? WriteInPlace(oPlace, sContent, iError, oWritten)
+                              : SaveByRename(oPlace, &oStat, sContent, iError, oWritten);
         } else {
-            eSaved = SaveByRename(oPlace, nullptr, sContent, iError);
+            eSaved = SaveByRename(oPlace, nullptr, sContent, iError, oWritten);
         }
         if (eSaved == ESaved::Again) continue;
         // The copies that in-place saves which did not finish left hold content that is now
@@ -970,12 +985,96 @@ bool MakeFolders(const std::string& sPath, int* piError) {
     return iError == 0;
 }
 
-bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError) {
+bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError, struct stat* pWritten) {
     int iError = 0;
-    const bool bSaved = Save(sPath, sContent, iError);
+    struct stat oWritten {};
+    const bool bSaved = Save(sPath, sContent, iError, oWritten);
     if (piError != nullptr) *piError = bSaved ? 0 : iError;
+    if (pWritten != nullptr && bSaved) *pWritten = oWritten;
     if (!bSaved) errno = iError;
     return bSaved;
+}
+
+bool CChangeLock::Take(const std::string& sPath, int& iError) {
+    Release();
+    iError = 0;
+    CPlace oPlace;
+    const int iPlaceError = oPlace.Resolve(sPath);
+    if (iPlaceError != 0) return Fail(iError, iPlaceError);
+    const std::string sLock = HiddenPrefix(oPlace.Name(), LOCK_MARK);
+    const int iFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    CDescriptor oLock(::openat(oPlace.Folder(), sLock.c_str(), O_RDWR | O_CREAT | iFlags, 0644));
+    m_bWritable = oLock.IsOpen();
+    // Another user's lock file (a folder that several users share) can be locked read-only.
+    if (!oLock.IsOpen() && errno == EACCES) {
+        oLock.Reset(::openat(oPlace.Folder(), sLock.c_str(), O_RDONLY | iFlags));
+        // None there, and the folder takes none.
+        if (!oLock.IsOpen() && errno == ENOENT) return Fail(iError, EACCES);
+    }
+    if (!oLock.IsOpen()) return Fail(iError);
+    struct stat oStat;
+    if (::fstat(oLock.Get(), &oStat) != 0) return Fail(iError);
+    if (!S_ISREG(oStat.st_mode)) return Fail(iError, EINVAL);
+    const auto tEnd = std::chrono::steady_clock::now() + LOCK_WAIT;
+    while (::flock(oLock.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return Fail(iError);
+        if (std::chrono::steady_clock::now() >= tEnd) return Fail(iError, ETXTBSY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m_iFile = oLock.Get();
+    oLock.Release();
+    return true;
+}
+
+void CChangeLock::Release() {
+    if (m_iFile >= 0) ::close(m_iFile);
+    m_iFile = -1;
+}
+
+namespace {
+
+// The count is the lock file's first 8 bytes, little-endian; a shorter file counts 0.
+long long ReadChangeCount(int iLock) {
+    unsigned char acCount[8] = {};
+    ssize_t lRead;
+    do {
+        lRead = ::pread(iLock, acCount, sizeof acCount, 0);
+    } while (lRead < 0 && errno == EINTR);
+    if (lRead < 0) return -1;
+    if (lRead < static_cast<ssize_t>(sizeof acCount)) return 0;
+    uint64_t uCount = 0;
+    for (int i = 7; i >= 0; i--) uCount = (uCount << 8) | acCount[i];
+    return static_cast<long long>(uCount & (UINT64_MAX >> 1));
+}
+
+}  // namespace
+
+long long CChangeLock::ChangesOf(const std::string& sPath) {
+    CPlace oPlace;
+    if (oPlace.Resolve(sPath) != 0) return -1;
+    const std::string sLock = HiddenPrefix(oPlace.Name(), LOCK_MARK);
+    const CDescriptor oLock(
+        ::openat(oPlace.Folder(), sLock.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!oLock.IsOpen()) return errno == ENOENT ? 0 : -1;
+    struct stat oStat;
+    if (::fstat(oLock.Get(), &oStat) != 0 || !S_ISREG(oStat.st_mode)) return -1;
+    return ReadChangeCount(oLock.Get());
+}
+
+long long CChangeLock::Changes() const {
+    return m_iFile >= 0 ? ReadChangeCount(m_iFile) : -1;
+}
+
+long long CChangeLock::CountChange() {
+    const long long llCount = Changes();
+    if (llCount < 0 || !m_bWritable) return -1;
+    const uint64_t uNext = static_cast<uint64_t>(llCount) + 1;
+    unsigned char acCount[8];
+    for (int i = 0; i < 8; i++) acCount[i] = static_cast<unsigned char>(uNext >> (8 * i));
+    int iError = 0;
+    if (!WriteAt(m_iFile, reinterpret_cast<const char*>(acCount), sizeof acCount, 0, iError)) return -1;
+    return static_cast<long long>(uNext);
 }
 
 void UseUnnamedTemporaries(bool bUse) {

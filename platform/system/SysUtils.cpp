@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -46,6 +47,15 @@ void CheckFinite(double fValue, const char* pcOperation)
 {
     if (std::isnan(fValue)) throw EInvalidOp(AnsiString("Invalid floating point operation in ") + pcOperation);
     if (std::isinf(fValue)) throw EOverflow(AnsiString("Floating point overflow in ") + pcOperation);
+}
+
+// The messages are English, and the locale's texts need not be UTF-8.
+const char* ErrorText(int iError)
+{
+    // The system's text ("Text file busy") does not say it.
+    if (iError == ETXTBSY) return "another save is writing the file";
+    static const locale_t s_oC = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return s_oC != static_cast<locale_t>(0) ? ::strerror_l(iError, s_oC) : std::strerror(iError);
 }
 
 }  // namespace sys

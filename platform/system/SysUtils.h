@@ -57,6 +57,11 @@ void SetDecimalSeparator(char cSeparator);
 // Raises EMathError when fValue is NaN or infinite; pcOperation names the operation.
 void CheckFinite(double fValue, const char* pcOperation);
 
+// The system's text for the reason iError (an errno value), in English whatever the locale
+// ("Permission denied"); ETXTBSY, which saves give for a file another save is writing,
+// reads "another save is writing the file".
+const char* ErrorText(int iError);
+
 }  // namespace sys
 
 // Text to number. StrToFloat accepts optional blanks around an optional sign,

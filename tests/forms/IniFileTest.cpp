@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "FailingLooks.h"
+#include "ProcessesAtOnce.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/IniFiles.h"
+#include "platform/system/SysFiles.h"
 
 namespace {
 
@@ -53,13 +55,14 @@ protected:
         return std::string((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
     }
     bool FileExists() const { return ::access(m_sFile.c_str(), F_OK) == 0; }
-    // Names in the folder other than the INI file (a temporary file left behind).
+    // Names in the folder other than the INI file and the lock of its writers (a temporary
+    // file left behind).
     int StrayFiles() const {
         int n = 0;
         if (DIR* pDir = ::opendir(m_sFolder.c_str())) {
             while (const dirent* pEntry = ::readdir(pDir)) {
                 const std::string s = pEntry->d_name;
-                if (s != "." && s != ".." && s != "Tombasil.ini") ++n;
+                if (s != "." && s != ".." && s != "Tombasil.ini" && s != ".Tombasil.ini.TombasilLock") ++n;
             }
             ::closedir(pDir);
         }
@@ -403,4 +406,91 @@ TEST_F(IniFileTest, AWriteKeepsTheFilesPermissions) {
     struct stat oStat;
     ASSERT_EQ(::stat(m_sFile.c_str(), &oStat), 0);
     EXPECT_EQ(oStat.st_mode & 0777, 0640u);
+}
+
+// Programs of the system that write the file at the same time (two windows closing) keep
+// each other's values: each change is read, made and saved while the others wait.
+TEST_F(IniFileTest, ProgramsThatWriteTheFileAtOnceKeepEachOthersValues) {
+    const int PROCESSES = 3, VALUES = 60;
+    WriteFile("[Settings]\r\nTimeThreshold=0.5\r\n");
+    const bool bAllWritten = RunInProcessesAtOnce(PROCESSES, [&](int iProcess) {
+        bool bRefused = false;
+        TIniFile::RefusalReporter() = [&](const AnsiString&) { bRefused = true; };
+        TIniFile oIni(m_sFile);
+        for (int i = 0; i < VALUES; ++i)
+            oIni.WriteInteger(i % 2 == 0 ? "Paths" : "Process" + std::to_string(iProcess),
+                              "P" + std::to_string(iProcess) + "K" + std::to_string(i), i);
+        return !bRefused;
+    });
+    EXPECT_TRUE(bAllWritten) << "a write was refused";
+    const TIniFile oIni(m_sFile);
+    int iKept = 0;
+    for (int p = 0; p < PROCESSES; ++p)
+        for (int i = 0; i < VALUES; ++i)
+            iKept += oIni.ReadInteger(i % 2 == 0 ? "Paths" : "Process" + std::to_string(p),
+                                      "P" + std::to_string(p) + "K" + std::to_string(i), -1) == i;
+    EXPECT_EQ(iKept, PROCESSES * VALUES);
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.5);
+    EXPECT_EQ(StrayFiles(), 0);
+}
+
+// A write waits a few seconds for another program's change; one that takes longer refuses it,
+// as a write that the system refuses: the value stays in force and is saved with the next.
+TEST_F(IniFileTest, AWriteThatCannotWaitForAnotherChangeIsKeptForTheRun) {
+    WriteFile("[Settings]\r\nTimeThreshold=0.5\r\n");
+    std::vector<std::string> vsMessages;
+    const auto fnOldReporter = TIniFile::RefusalReporter();
+    TIniFile::RefusalReporter() = [&](const AnsiString& sText) { vsMessages.push_back(sText); };
+    TIniFile oIni(m_sFile);
+    {
+        sys::CChangeLock oOther;
+        int iError = 0;
+        ASSERT_TRUE(oOther.Take(m_sFile, iError)) << std::strerror(iError);
+        oIni.WriteInteger("Settings", "DefTimeZone", 3);
+    }
+    EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.5\r\n");
+    EXPECT_EQ(oIni.ReadInteger("Settings", "DefTimeZone", 1), 3);
+    ASSERT_EQ(vsMessages.size(), 1u);
+    EXPECT_EQ(vsMessages[0], "The settings cannot be saved to " + m_sFile +
+                                 ": another save is writing the file.\nThey are kept until the program ends.");
+    oIni.WriteInteger("Settings", "UseJulianDate", 1);
+    TIniFile::RefusalReporter() = fnOldReporter;
+    EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.5\r\nDefTimeZone=3\r\nUseJulianDate=1\r\n");
+}
+
+// Where the folder takes no lock (it may not be written and holds none yet), a write is
+// refused and the file keeps its lines; reads work.
+TEST_F(IniFileTest, AFolderThatTakesNoLockRefusesWrites) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the folder is made unwritable for another user, which needs root";
+    char acFolder[] = "/tmp/inifile-XXXXXX";
+    ASSERT_NE(::mkdtemp(acFolder), nullptr);
+    ::chmod(acFolder, 0755);
+    const std::string sFile = std::string(acFolder) + "/Tombasil.ini";
+    const std::string sOld = "[Paths]\r\nSpectraPath=/data\r\n";
+    std::ofstream(sFile, std::ios::binary) << sOld;
+    ::chmod(sFile.c_str(), 0666);
+    const pid_t iChild = ::fork();
+    if (iChild == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        AnsiString sReport;
+        TIniFile::RefusalReporter() = [&](const AnsiString& sText) { sReport = sText; };
+        TIniFile oIni(sFile);
+        oIni.WriteString("Paths", "BitmapPath", "/charts");
+        const bool bRefused = sReport.find(": Permission denied.") != AnsiString::npos;
+        ::_exit(bRefused && oIni.ReadString("Paths", "SpectraPath", ".") == "/data" ? 0 : 2);
+    }
+    ASSERT_GT(iChild, 0);
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    std::string sAfter;
+    {
+        std::ifstream oFile(sFile, std::ios::binary);
+        sAfter.assign(std::istreambuf_iterator<char>(oFile), std::istreambuf_iterator<char>());
+    }
+    ::unlink(sFile.c_str());
+    ::rmdir(acFolder);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    if (WEXITSTATUS(iStatus) == 3) GTEST_SKIP() << "no other user here";
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "the write was not refused, or the reads do not work";
+    EXPECT_EQ(sAfter, sOld);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "FailingLooks.h"
+#include "ProcessesAtOnce.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include "platform/forms/Registry.h"
+#include "platform/system/SysFiles.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/MemoryLimit.h"
 
@@ -189,7 +192,11 @@ TEST_F(RegistryTest, KeyTextStaysAKeyInsideTheStore) {
     ASSERT_TRUE(oRegistry.OpenKey("..\\..\\..\\..\\tmp\\escape", true));
     oRegistry.WriteInteger("x/../../y", 1);
     EXPECT_TRUE(oRegistry.KeyExists("\\..\\..\\..\\..\\tmp\\escape"));
-    EXPECT_EQ(FilesBelow(m_sConfig), std::vector<std::string>{TRegistry::StoreFileName()});
+    const std::string sStore = TRegistry::StoreFileName();
+    const std::string sLock = sStore.substr(0, sStore.rfind('/')) + "/.HKEY_CURRENT_USER.reg.TombasilLock";
+    std::vector<std::string> vFiles = FilesBelow(m_sConfig);
+    std::sort(vFiles.begin(), vFiles.end());
+    EXPECT_EQ(vFiles, (std::vector<std::string>{sLock, sStore})) << "the store and the lock of its writers";
     EXPECT_FALSE(oRegistry.OpenKey("Software\\Bad\nName", true)) << "names are single lines";
     EXPECT_THROW(oRegistry.WriteInteger("bad\nname", 1), ERegistryException);
 }
@@ -476,4 +483,84 @@ TEST_F(RegistryTest, AReadingThatRunsOutOfMemoryLeavesTheStoreUnreadAndUnreplace
     std::ifstream(sFile, std::ios::binary).read(&sStart[0], static_cast<std::streamsize>(sStart.size()));
     EXPECT_EQ(sStart, sNewHead);
     EXPECT_EQ(oRegistry.ReadInteger("OtherTimeZone"), 4) << "read once memory is there";
+}
+
+// Programs that write the store at the same time (two windows of Orlimbex closing) keep each
+// other's values: each change is read, made and saved while the others wait.
+TEST_F(RegistryTest, ProgramsThatWriteTheStoreAtOnceKeepEachOthersValues) {
+    const int PROCESSES = 2, VALUES = 150;
+    ASSERT_TRUE(TRegistry().OpenKey(SETTINGS, true));
+    const bool bAllWritten = RunInProcessesAtOnce(PROCESSES, [&](int iProcess) {
+        TRegistry oRegistry;
+        if (!oRegistry.OpenKey(SETTINGS, true)) return false;
+        try {
+            for (int i = 0; i < VALUES; ++i)
+                oRegistry.WriteInteger("P" + std::to_string(iProcess) + "V" + std::to_string(i), i);
+        } catch (const ERegistryException&) {
+            return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(bAllWritten) << "a write was refused";
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
+    int iKept = 0;
+    for (int p = 0; p < PROCESSES; ++p)
+        for (int i = 0; i < VALUES; ++i) {
+            const AnsiString sName = "P" + std::to_string(p) + "V" + std::to_string(i);
+            iKept += oRegistry.ValueExists(sName) && oRegistry.ReadInteger(sName) == i;
+        }
+    EXPECT_EQ(iKept, PROCESSES * VALUES);
+}
+
+// A write waits a few seconds for another program's change; one that takes longer is refused
+// with the registry error, and the store stays as it was.
+TEST_F(RegistryTest, AWriteThatCannotWaitForAnotherChangeIsRefused) {
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, true));
+    oRegistry.WriteInteger("DefTimeZone", 1);
+    const std::string sBefore = StoreContent();
+    {
+        sys::CChangeLock oOther;
+        int iError = 0;
+        ASSERT_TRUE(oOther.Take(TRegistry::StoreFileName(), iError)) << std::strerror(iError);
+        try {
+            oRegistry.WriteInteger("DefTimeZone", 2);
+            ADD_FAILURE() << "written while another program changes the store";
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone'");
+        }
+    }
+    EXPECT_EQ(StoreContent(), sBefore);
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 1);
+    oRegistry.WriteInteger("DefTimeZone", 3);
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 3) << "written once the other is done";
+}
+
+// A change that would make a new store too large to be read again is refused before its
+// folders are made, with the exact size it would have had.
+TEST_F(RegistryTest, AStoreTooLargeToBeReadIsRefusedBeforeItsFoldersAreMade) {
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, true));
+    const std::string sOther = m_sConfig + "/other";
+    ASSERT_EQ(::mkdir(sOther.c_str(), 0700), 0);
+    ::setenv("XDG_CONFIG_HOME", sOther.c_str(), 1);
+    const size_t uBytes = (64 << 20) / 3 + 1;
+    const std::vector<char> vLarge(uBytes, '\x5a');
+    // The header line, the lines of the key and its parents, each after an empty one, the
+    // value's line.
+    const size_t uWouldHold = std::strlen("; Registry of the current user\n") + std::strlen("\n[Software]\n") +
+                              std::strlen("\n[Software\\Orlimbex]\n") +
+                              std::strlen("\n[Software\\Orlimbex\\Settings]\n") + std::strlen("\"Large\"=hex:") +
+                              3 * uBytes - 1 + 1;
+    try {
+        oRegistry.WriteBinaryData("Large", vLarge.data(), static_cast<int>(vLarge.size()));
+        ADD_FAILURE() << "a store beyond the limit was saved";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message, "Failed to set data for 'Large': the registry file " + TRegistry::StoreFileName() +
+                                 " would hold " + std::to_string(uWouldHold) +
+                                 " bytes, more than the 67108864 bytes it may hold");
+    }
+    EXPECT_TRUE(FilesBelow(sOther).empty());
+    EXPECT_NE(::access((sOther + "/binary-star-spectroscopy").c_str(), F_OK), 0) << "its folder was made";
 }

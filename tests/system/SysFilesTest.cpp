@@ -1566,3 +1566,47 @@ TEST(ReadWholeFile, EveryRefusalSaysWhy)
 }
 
 }  // namespace
+
+// The status a save gives is of the file it wrote: a new one, one that replaced the old by
+// rename, and the old one written in place.
+TEST(WriteWholeFile, TellsTheStatusOfTheFileItWrote)
+{
+    ScratchFolder oFolder;
+    const std::string sNew = oFolder.Path() + "/new.txt", sReplaced = oFolder.Path() + "/replaced.txt";
+    WriteBytes(sReplaced, OLD_CONTENT);
+    const std::string sInPlace = HardLink(oFolder.Path()).sFile;
+    for (const std::string& sFile : {sNew, sReplaced, sInPlace}) {
+        struct stat oWritten {}, oNamed {};
+        int iError = 0;
+        ASSERT_TRUE(sys::WriteWholeFile(sFile, NEW_CONTENT, &iError, &oWritten)) << sFile << ": " << std::strerror(iError);
+        ASSERT_EQ(::stat(sFile.c_str(), &oNamed), 0);
+        EXPECT_TRUE(oWritten.st_dev == oNamed.st_dev && oWritten.st_ino == oNamed.st_ino) << sFile;
+        EXPECT_EQ(oWritten.st_size, static_cast<off_t>(NEW_CONTENT.size())) << sFile;
+        EXPECT_TRUE(oWritten.st_ctim.tv_sec == oNamed.st_ctim.tv_sec && oWritten.st_ctim.tv_nsec == oNamed.st_ctim.tv_nsec)
+            << sFile << ": the rename changes the file's times after it was looked at";
+    }
+}
+
+// Programs that change one file in turn: the lock beside the file waits a few seconds for
+// another holder, then refuses; a folder that takes no lock file refuses too.
+TEST(ChangeLock, WaitsForAnotherHolderAndThenRefuses)
+{
+    ScratchFolder oFolder;
+    const std::string sFile = oFolder.Path() + "/settings.ini";
+    sys::CChangeLock oFirst, oSecond;
+    int iError = 0;
+    EXPECT_EQ(sys::CChangeLock::ChangesOf(sFile), 0) << "no lock file, no change";
+    ASSERT_TRUE(oFirst.Take(sFile, iError)) << std::strerror(iError);
+    EXPECT_EQ(::access((oFolder.Path() + "/.settings.ini.TombasilLock").c_str(), F_OK), 0);
+    EXPECT_EQ(oFirst.CountChange(), 1);
+    EXPECT_FALSE(oSecond.Take(sFile, iError));
+    EXPECT_EQ(iError, ETXTBSY);
+    oFirst.Release();
+    EXPECT_TRUE(oSecond.Take(sFile, iError)) << std::strerror(iError);
+    // The count of the changes made under the lock, also in another process.
+    EXPECT_EQ(oSecond.Changes(), 1);
+    EXPECT_EQ(oSecond.CountChange(), 2);
+    EXPECT_EQ(sys::CChangeLock::ChangesOf(sFile), 2);
+    EXPECT_FALSE(sys::CChangeLock().Take(oFolder.Path() + "/no-such-folder/settings.ini", iError));
+    EXPECT_EQ(iError, ENOENT);
+}

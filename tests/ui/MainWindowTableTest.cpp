@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "MainWindowSupport.h"
@@ -426,6 +427,52 @@ TEST_F(MainWindowTable, ASaveThatIsCancelledOrFailsKeepsTheTableAtCloseAndTheFai
     user::Choose(f->mniClearMatrix2);
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(TfrmMainProbe::ActiveSpectrum(f), nullptr);
+}
+
+// A refused save names the file and, on a line of its own below, the system's reason: a
+// file without any write bit (refused to the superuser too), a path through a regular file,
+// and a file that another save is writing in place (it has a second name, so saves write it
+// in place, and its lock is held: the save waits for it a few seconds, then gives up).
+TEST_F(MainWindowTable, ARefusedSaveTellsTheSystemsReasonBelowTheFileName)
+{
+    ProvideLineLists();
+    TfrmMain* f = Open();
+    SetCoordinates();
+    OpenIdentifiedSpectrum("a.txt", JulianDate(2006, 3, 14, 21, 5));
+    user::Choose(f->mniAddToMatrix);
+    const std::string sReadOnly = m_sFolder + "/read-only.mtx", sBusy = m_sFolder + "/busy.txt";
+    for (const std::string& s : {sReadOnly, sBusy}) std::ofstream(s, std::ios::binary) << "old";
+    ASSERT_EQ(::chmod(sReadOnly.c_str(), 0444), 0);
+    ASSERT_EQ(::link(sBusy.c_str(), (m_sFolder + "/busy-too.txt").c_str()), 0);
+    const int iBusy = ::open(sBusy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(iBusy, 0);
+    ASSERT_EQ(::flock(iBusy, LOCK_EX), 0);
+
+    struct SCase {
+        TMenuItem* pCommand;
+        const char* pcText;
+        std::string sFile;
+        const char* pcReason;
+    };
+    const SCase aCases[] = {
+        {f->mniSaveMatrix, "Unable to save the project file", sReadOnly, "Permission denied"},
+        {f->mniDumpMatrix, "Unable to save the measurements file", sReadOnly + "/dump.txt", "Not a directory"},
+        {f->mniExportResults, "Unable to save the results file", sBusy, "another save is writing the file"},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.pcText);
+        m_vMessages.clear();
+        m_qsFiles = {AnsiString(c.sFile)};
+        user::Choose(c.pCommand);
+        ASSERT_EQ(m_vMessages.size(), 1u);
+        EXPECT_EQ(m_vMessages[0].sText, std::string(c.pcText) + "\n" + c.sFile + "!\n" + c.pcReason);
+        EXPECT_EQ(m_vMessages[0].sCaption, "Error!");
+        EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONEXCLAMATION);
+    }
+    ::close(iBusy);
+    EXPECT_EQ(ReadFile(sReadOnly), "old");
+    EXPECT_EQ(ReadFile(sBusy), "old");
+    EXPECT_FALSE(TfrmMainProbe::Matrix(f).IsSaved());
 }
 
 // The old content that interrupted saves left beside a project: named when the project does
