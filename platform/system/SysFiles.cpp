@@ -25,19 +25,32 @@
 namespace sys {
 
 std::FILE* OpenRegularFile(const std::string& sPath) {
-    if (sPath.empty()) return nullptr;
+    if (sPath.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
     // Without O_NONBLOCK, opening a pipe would wait for a writer.
     const int iFile = ::open(sPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (iFile < 0) return nullptr;
     struct stat oStat;
-    if (::fstat(iFile, &oStat) != 0 || !S_ISREG(oStat.st_mode)) {
+    int iError = 0;
+    if (::fstat(iFile, &oStat) != 0)
+        iError = errno;
+    else if (!S_ISREG(oStat.st_mode))
+        iError = S_ISDIR(oStat.st_mode) ? EISDIR : EINVAL;
+    if (iError != 0) {
         ::close(iFile);
+        errno = iError;
         return nullptr;
     }
     const int iFlags = ::fcntl(iFile, F_GETFL);
     if (iFlags >= 0) ::fcntl(iFile, F_SETFL, iFlags & ~O_NONBLOCK);
     std::FILE* pFile = ::fdopen(iFile, "rb");
-    if (pFile == nullptr) ::close(iFile);
+    if (pFile == nullptr) {
+        iError = errno != 0 ? errno : ENOMEM;
+        ::close(iFile);
+        errno = iError;
+    }
     return pFile;
 }
 
@@ -48,15 +61,19 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
     char acBuffer[65536];
     size_t n;
     bool bTooLarge = false;
+    errno = 0;
     while (!bTooLarge && (n = std::fread(acBuffer, 1, sizeof acBuffer, pFile)) > 0) {
         bTooLarge = n > uMostBytes - sContent.size();
         if (!bTooLarge) sContent.append(acBuffer, n);
     }
-    const bool bOk = !bTooLarge && !std::ferror(pFile);
+    // The reason of this call's own failure, never one that an earlier call left.
+    const int iError = bTooLarge ? EFBIG : std::ferror(pFile) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(pFile);
-    if (!bOk) std::string().swap(sContent);
-    if (bTooLarge) errno = EFBIG;
-    return bOk;
+    if (iError != 0) {
+        std::string().swap(sContent);
+        errno = iError;
+    }
+    return iError == 0;
 }
 
 namespace {
@@ -128,6 +145,18 @@ bool MayFollowLink(int iFolder, const struct stat& oLink) {
     return oFolder.st_uid == oLink.st_uid;
 }
 
+// The kernel's rule for files in shared folders, whatever the system's setting: an existing
+// regular file in a sticky folder that everyone may write is written only where it is ours
+// or the folder owner's, also by the superuser. Another user may leave one there under the
+// name we save, and would read what we write into it.
+bool MayWriteInFolder(int iFolder, const struct stat& oFile) {
+    if (oFile.st_uid == ::geteuid()) return true;
+    struct stat oFolder;
+    if (::fstat(iFolder, &oFolder) != 0) return false;
+    if ((oFolder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return oFolder.st_uid == oFile.st_uid;
+}
+
 bool ReadLinkAt(int iFolder, const std::string& sName, std::string& sLink) {
     std::vector<char> vText(256);
     while (true) {
@@ -153,7 +182,9 @@ class CPlace {
 public:
     // 0, or the reason the path leads nowhere (a missing folder, a loop of links, a link that
     // may not be followed: EACCES).
-    int Resolve(const std::string& sPath) {
+    // bMakeFolders: a missing name on the way, and the last one, is made a folder (mode
+    // 0700); nothing is made behind a link that may not be followed.
+    int Resolve(const std::string& sPath, bool bMakeFolders = false) {
         if (sPath.empty()) return ENOENT;
         if (!OpenRoot(sPath[0] == '/' ? "/" : ".")) return errno;
         std::vector<std::string> vPending;
@@ -164,6 +195,12 @@ public:
             vPending.pop_back();
             struct stat oStat;
             if (::fstatat(m_oFolder.Get(), sName.c_str(), &oStat, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT && bMakeFolders) {
+                    // Made by someone else meanwhile: looked at again.
+                    if (::mkdirat(m_oFolder.Get(), sName.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+                    vPending.push_back(sName);
+                    continue;
+                }
                 // A new file: the last name may be missing.
                 if (errno != ENOENT || !vPending.empty()) return errno;
                 m_sName = sName;
@@ -562,6 +599,36 @@ bool FolderRefusesFiles(int iError) {
     return iError == EACCES || iError == EPERM || iError == EROFS;
 }
 
+// Hidden files that ended saves left count as ours, and for the superuser (which gives
+// its temporaries and copies to the target's owner) also those of the target's owner.
+uid_t OwnerOfLeftFiles(const struct stat* pOld) {
+    return pOld != nullptr && ::geteuid() == 0 ? pOld->st_uid : ::geteuid();
+}
+
+// Gives the complete copy of the old content, under its temporary name sName, a fresh
+// name with the prefix of copies (which is then sName), never replacing another file. The
+// lock stays with the file.
+bool NameCopy(int iFolder, const std::string& sPrefix, std::string& sName, int& iError) {
+    for (int iTry = 0; iTry < 100; iTry++) {
+        const std::string sCopy = sPrefix + RandomLetters();
+        if (::renameat2(iFolder, sName.c_str(), iFolder, sCopy.c_str(), RENAME_NOREPLACE) == 0) {
+            sName = sCopy;
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return Fail(iError);
+        // A file system without that rename: a second name, and then the first one goes.
+        if (::linkat(iFolder, sName.c_str(), iFolder, sCopy.c_str(), 0) != 0) {
+            if (errno == EEXIST) continue;
+            return Fail(iError);
+        }
+        ::unlinkat(iFolder, sName.c_str(), 0);
+        sName = sCopy;
+        return true;
+    }
+    return Fail(iError, EEXIST);
+}
+
 enum class ESaved { Done, Failed, Again };
 
 ESaved Failed(int& iError, int iReason = errno) {
@@ -571,7 +638,7 @@ ESaved Failed(int& iError, int iReason = errno) {
 
 // Overwrites the existing regular file with the content and cuts it to the content's
 // length, holding the file's lock. First a copy of the old content goes beside it,
-// flushed: a failure writes the old content back from the copy, a kill leaves the copy
+// flushed, and named as a copy once it is whole: a failure writes the old content back from the copy, a kill leaves the copy
 // (which the next save of the file removes), and the copy goes once the new content is on
 // the disk. Where the folder takes no new file, the old content is kept in memory instead
 // and written back from there on a failure; a kill then leaves the file partly
@@ -590,6 +657,7 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     struct stat oStat;
     if (::fstat(iFile, &oStat) != 0) return Failed(iError);
     if (!S_ISREG(oStat.st_mode)) return Failed(iError, EPERM);
+    if (!MayWriteInFolder(iFolder, oStat)) return Failed(iError, EACCES);
     const int iFileFlags = ::fcntl(iFile, F_GETFL);
     if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
     switch (LockForWriting(iFolder, oPlace.Name(), iFile, iError)) {
@@ -609,15 +677,20 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     bool bInMemory = false;
     bool bOk = true;
     if (bReadable) {
-        // Readable by its maker alone, and locked while the save runs.
-        oCopy.Reset(CreateNamedTemporary(iFolder, HiddenPrefix(oPlace.Name(), COPY_MARK), 0600, sCopy));
+        // Part copies that killed saves left are temporaries, which nothing names.
+        RemoveLeftFiles(iFolder, HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), OwnerOfLeftFiles(&oStat));
+        // Readable by its maker alone, and locked while the save runs. It is written as a
+        // temporary and gets the name of a copy only once it holds the whole old content.
+        oCopy.Reset(CreateNamedTemporary(iFolder, HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), 0600, sCopy));
         if (oCopy.IsOpen()) {
             // The superuser's copy of a user's file is that user's, who can then take it back
             // (and whose saves remove it).
             if (::geteuid() == 0 && (oStat.st_uid != 0 || oStat.st_gid != 0))
                 (void)::fchown(oCopy.Get(), oStat.st_uid, oStat.st_gid);
             bOk = CopyBytes(iFile, oCopy.Get(), oStat.st_size, iError) && Flush(oCopy.Get(), iError) &&
-                  CheckClose(oCopy.Get(), iError) && (::fstat(oCopy.Get(), &oCopyMade) == 0 || Fail(iError));
+                  CheckClose(oCopy.Get(), iError) &&
+                  NameCopy(iFolder, HiddenPrefix(oPlace.Name(), COPY_MARK), sCopy, iError) &&
+                  (::fstat(oCopy.Get(), &oCopyMade) == 0 || Fail(iError));
             if (bOk) FlushFolder(iFolder);
         } else if (FolderRefusesFiles(errno)) {
             bOk = bInMemory = ReadBytes(iFile, oStat.st_size, sOldContent, iError);
@@ -800,12 +873,6 @@ EReplaced ReplaceByRename(const CPlace& oPlace, const struct stat* pOld, const s
     return EReplaced::Done;
 }
 
-// Hidden files that ended saves left count as ours, and for the superuser (which gives
-// its temporaries and copies to the target's owner) also those of the target's owner.
-uid_t OwnerOfLeftFiles(const struct stat* pOld) {
-    return pOld != nullptr && ::geteuid() == 0 ? pOld->st_uid : ::geteuid();
-}
-
 // pOld is the existing file's status, or nullptr for a new name.
 ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, int& iError,
                     struct stat& oWritten) {
@@ -848,6 +915,7 @@ bool Save(const std::string& sPath, const std::string& sContent, int& iError, st
             if (S_ISDIR(oStat.st_mode)) return Fail(iError, EISDIR);
             if (!S_ISREG(oStat.st_mode)) return Fail(iError, EPERM);
             if ((oStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Fail(iError, EACCES);
+            if (!MayWriteInFolder(oPlace.Folder(), oStat)) return Fail(iError, EACCES);
             if (::faccessat(oPlace.Folder(), oPlace.NameText(), W_OK, 0) != 0) return Fail(iError);
             // A rename would split the hard links, or give another user's file to us where
             // we cannot give it back (only the superuser can): in place.
@@ -902,6 +970,19 @@ std::vector<std::string> LeftCopiesOf(const std::string& sPath) {
     std::vector<std::string> vCopies;
     for (auto& o : vFound) vCopies.push_back(std::move(o.second));
     return vCopies;
+}
+
+bool MakeFolders(const std::string& sPath, int* piError) {
+    CPlace oPlace;
+    int iError = oPlace.Resolve(sPath, true);
+    struct stat oStat;
+    if (iError == 0 && ::fstatat(oPlace.Folder(), oPlace.NameText(), &oStat, AT_SYMLINK_NOFOLLOW) != 0)
+        iError = errno != 0 ? errno : EIO;
+    else if (iError == 0 && !S_ISDIR(oStat.st_mode))
+        iError = ENOTDIR;
+    if (piError != nullptr) *piError = iError;
+    if (iError != 0) errno = iError;
+    return iError == 0;
 }
 
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError, struct stat* pWritten) {

@@ -13,12 +13,14 @@ namespace sys {
 
 // Opens a regular file for binary reading; nullptr for anything else (a missing file, a
 // folder, a device, a pipe), so that callers report all of them as a missing file. Never
-// waits for a pipe's writer.
+// waits for a pipe's writer. Every refusal sets errno: the open's own reason (ENOENT for an
+// empty path), EISDIR for a folder, EINVAL for any other file that is not regular.
 std::FILE* OpenRegularFile(const std::string& sPath);
 
 // The whole content of a regular file; false (sContent empty) when OpenRegularFile refuses
-// it or the read fails, and (errno EFBIG) when it holds more than uMostBytes, of which no
-// more than a piece beyond is read.
+// it or the read fails, and when it holds more than uMostBytes, of which no more than a
+// piece beyond is read. errno is then this call's reason: OpenRegularFile's, the read's
+// (EIO where it gives none), and EFBIG for a file too large, and for nothing else.
 bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMostBytes = SIZE_MAX);
 
 // Saves sContent as the file sPath and reports whether all of it reached the disk; on a
@@ -39,15 +41,19 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
 //   has more than one hard link, when it belongs to another user (and we are not the
 //   superuser), or when the new file cannot get its group, its mode or one of its extended
 //   attributes. Such a save holds the file's lock from before its copy until the new (or
-//   the old) content is on the disk; a second save waits for it, at most a few seconds,
-//   and is then refused (ETXTBSY: the file is being written). A save in place that finds
-//   the file replaced by a rename meanwhile saves again to the file of that name. First a copy of the old
-//   content goes beside the file (".<name>.TombasilBackup-<8 letters>", readable by the
-//   file's owner alone), which needs room for the whole old file, and the room for the new
+//   the old) content is on the disk; a second save in place of the file waits for it, at
+//   most a few seconds, and is then refused (ETXTBSY: the file is being written). A save by
+//   rename does not wait: it replaces the file at once, and a save in place that finds the
+//   file replaced meanwhile saves again to the file of that name. First a copy of the old
+//   content goes beside the file (".<name>.TombasilBackup-<8 letters>", mode 0600: the
+//   saving user's, readable by that user alone; where the superuser saves a user's file,
+//   that user's), which needs room for the whole old file, and the room for the new
 //   content is taken (where the file system cannot reserve room, the free room is
-//   counted), so that a full disk is refused before the old content is touched. A failure
-//   of the overwrite writes the old content back from the copy, a kill leaves the copy,
-//   and a later successful save of the file removes it. Where the folder takes no new file
+//   counted), so that a full disk is refused before the old content is touched. The copy is
+//   written as a hidden temporary and gets its name only once it holds the whole old
+//   content, flushed: a part copy that a kill leaves is a temporary, which the next save
+//   removes and nothing names. A failure of the overwrite writes the old content back from
+//   the copy, a kill leaves the copy, and a later successful save of the file removes it. Where the folder takes no new file
 //   the old content is kept in memory instead and written back from there on a failure,
 //   but a kill or a power cut leaves the file partly overwritten; a file that may be
 //   written but not read gets neither.
@@ -56,6 +62,11 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
 //   whatever the system's setting, a link in a sticky folder that others may write is
 //   followed only where it is ours or the folder owner's: another user's link there (on
 //   the way to the file too) refuses the save (EACCES) before anything is written.
+// - As the kernel's rule for files in shared folders has it, whatever the system's setting
+//   and for the superuser too: an existing regular file in a sticky folder that everyone
+//   may write (as /tmp) that belongs neither to us nor to the folder's owner refuses the
+//   save (EACCES) before anything is written. Another user may leave a file there under the
+//   name we save. A sticky folder that only its group may write is no shared folder here.
 // - Every path the system can open can be saved: the calls are relative to the file's
 //   folder.
 // - Refused (false, nothing changes): a folder, device or pipe in the file's place, a file
@@ -68,6 +79,13 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
 // process may have saved meanwhile.
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError = nullptr,
                     struct stat* pWritten = nullptr);
+
+// Creates the folder sPath and its missing parents (mode 0700 for new ones, less the
+// umask), one name at a time as a save walks a path: a link is followed only as the rule
+// for links in shared folders allows, and nothing is made behind one that may not be
+// followed (EACCES). An existing folder, or a link to one that may be followed, will do.
+// On a failure *piError (when given) and errno are the reason.
+bool MakeFolders(const std::string& sPath, int* piError = nullptr);
 
 // The copies of its old content that in-place saves of the file left beside it when they
 // did not finish (a kill, a crash, a power cut), as full names, oldest first: those made by

@@ -394,6 +394,50 @@ SPrepared AnotherUsersLinkInAStickyFolderOfAGroup(const std::string& sFolder)
     return LinkInFolder(sFolder, 01770, SecretFile(sFolder).sFile, OTHER_USER, OURS, sFolder + "/secret");
 }
 
+// A file "shared/report.mtx" (mode 0666) of the given user (or ours: OURS) in a folder of the
+// given mode that belongs to uFolderOwner (or to us). Skipped where files cannot be given to
+// another user.
+SPrepared FileInFolder(const std::string& sFolder, mode_t uFolderMode, uid_t uFileOwner, uid_t uFolderOwner)
+{
+    const std::string sShared = sFolder + "/shared", s = sShared + "/report.mtx";
+    ::mkdir(sShared.c_str(), 0755);
+    ::chmod(sShared.c_str(), uFolderMode);
+    WriteBytes(s, OLD_CONTENT);
+    ::chmod(s.c_str(), 0666);
+    if ((uFileOwner != OURS && ::chown(s.c_str(), uFileOwner, uFileOwner) != 0) ||
+        (uFolderOwner != OURS && ::chown(sShared.c_str(), uFolderOwner, uFolderOwner) != 0))
+        return {s, s, "files of another user need a run as root"};
+    return {s, s, ""};
+}
+
+// Another user's file in a shared sticky folder: refused, directly and through a link of ours.
+SPrepared AnotherUsersFileInASharedFolder(const std::string& sFolder)
+{
+    return FileInFolder(sFolder, 01777, OTHER_USER, OURS);
+}
+
+SPrepared LinkToAnotherUsersFileInASharedFolder(const std::string& sFolder)
+{
+    SPrepared o = AnotherUsersFileInASharedFolder(sFolder);
+    o.sSavePath = sFolder + "/link.mtx";
+    ::symlink(o.sFile.c_str(), o.sSavePath.c_str());
+    return o;
+}
+
+// Saved: the shared folder owner's file, our own file there, and another user's file in a
+// sticky folder that only a group may write.
+SPrepared FolderOwnersFileInASharedFolder(const std::string& sFolder)
+{
+    return FileInFolder(sFolder, 01777, OTHER_USER, OTHER_USER);
+}
+
+SPrepared OwnFileInASharedFolder(const std::string& sFolder) { return FileInFolder(sFolder, 01777, OURS, OTHER_USER); }
+
+SPrepared AnotherUsersFileInAStickyFolderOfAGroup(const std::string& sFolder)
+{
+    return FileInFolder(sFolder, 01770, OTHER_USER, OURS);
+}
+
 SPrepared Pipe(const std::string& sFolder)
 {
     const std::string s = sFolder + "/pipe";
@@ -548,6 +592,15 @@ const SSaveCase SAVE_CASES[] = {
      true, false, 0},
     {"FollowsAnotherUsersLinkInAStickyFolderOthersMayNotWrite", AnotherUsersLinkInAStickyFolderOfAGroup,
      EWriter::Self, true, false, 0},
+    // other users' files in shared folders only as the kernel's rule for them allows,
+    // whatever the setting, also for the superuser
+    {"RefusesAnotherUsersFileInASharedFolder", AnotherUsersFileInASharedFolder, EWriter::Self, false, false, EACCES},
+    {"RefusesALinkToAnotherUsersFileInASharedFolder", LinkToAnotherUsersFileInASharedFolder, EWriter::Self, false,
+     false, EACCES},
+    {"SavesTheSharedFolderOwnersFile", FolderOwnersFileInASharedFolder, EWriter::Self, true, false, 0},
+    {"SavesItsOwnFileInASharedFolder", OwnFileInASharedFolder, EWriter::Self, true, false, 0},
+    {"SavesAnotherUsersFileInAStickyFolderOthersMayNotWrite", AnotherUsersFileInAStickyFolderOfAGroup, EWriter::Self,
+     true, false, 0},
     // a full disk (or a file-size limit, which fails writes alike): reported; the old file
     // stays byte for byte, also in place, and a new name is left without a file
     {"FullDiskKeepsTheOldFile", Plain, EWriter::SmallFileLimit, false, false, EFBIG},
@@ -871,9 +924,12 @@ protected:
         sys::UseUnnamedTemporaries(true);
     }
 
-    // Writing by rename: the child has a file open in the folder that is no longer empty.
+    // Writing by rename: the child has a file open in the folder that is no longer empty and
+    // is not (yet) the file of that name.
     bool WritesNewFile() const
     {
+        struct stat oNamed;
+        const bool bNamed = ::stat(m_sFile.c_str(), &oNamed) == 0;
         const std::string sDescriptors = "/proc/" + std::to_string(m_iChild) + "/fd";
         bool bWriting = false;
         if (DIR* pDir = ::opendir(sDescriptors.c_str())) {
@@ -883,7 +939,8 @@ protected:
                 const ssize_t n = ::readlink(sDescriptor.c_str(), acTarget, sizeof acTarget - 1);
                 struct stat oStat;
                 if (n > 0 && std::string(acTarget, static_cast<size_t>(n)).rfind(m_sFolder + "/", 0) == 0 &&
-                    ::stat(sDescriptor.c_str(), &oStat) == 0 && S_ISREG(oStat.st_mode) && oStat.st_size > 0)
+                    ::stat(sDescriptor.c_str(), &oStat) == 0 && S_ISREG(oStat.st_mode) && oStat.st_size > 0 &&
+                    !(bNamed && oStat.st_dev == oNamed.st_dev && oStat.st_ino == oNamed.st_ino))
                     bWriting = true;
             }
             ::closedir(pDir);
@@ -901,6 +958,26 @@ protected:
         return bWriting;
     }
 
+    // Whether someone holds the file's lock (a save in place in its locked part).
+    bool FileIsLocked() const
+    {
+        const int iFile = ::open(m_sFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (iFile < 0) return false;
+        const bool bLocked = ::flock(iFile, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(iFile);  // and with it a lock taken here
+        return bLocked;
+    }
+
+    // The stopped child is in the middle of its save: in place, it overwrites the file,
+    // holding its lock, and its copy of the old content lies beside it; by rename, the new
+    // file does not have the name yet. Its first written bytes alone tell too little: they
+    // stay after the save has ended its locked part, removed its copy and given up its lock.
+    bool StoppedInTheMiddle() const
+    {
+        if (!m_bInPlace) return WritesNewFile();
+        return OverwritesFile() && FileIsLocked() && HiddenFiles(m_sFolder, COPY).size() == 1;
+    }
+
     // Starts the child's save of the large content and waits until it is writing it.
     void StartLargeSave()
     {
@@ -913,26 +990,37 @@ protected:
                 m_iChild = 0;
                 FAIL() << "the save ended before it was caught";
             }
-            if (m_bInPlace ? OverwritesFile() : WritesNewFile()) return;
+            if (m_bInPlace ? OverwritesFile() && FileIsLocked() : WritesNewFile()) return;
         }
         FAIL() << "the save did not start writing";
     }
 
-    // Stops the child in the middle of its save.
+    // Stops the child in the middle of its save, certain of where it stopped: a child that
+    // ran on past the middle before the signal took hold goes on to its end, the file gets
+    // its old content again and the save starts anew.
     void StopLargeSave()
     {
-        StartLargeSave();
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(::kill(m_iChild, SIGSTOP), 0);
-        int iStatus = 0;
-        ASSERT_EQ(::waitpid(m_iChild, &iStatus, WUNTRACED), m_iChild);
-        ASSERT_TRUE(WIFSTOPPED(iStatus));
+        for (int iTry = 0; iTry < 20; iTry++) {
+            StartLargeSave();
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(::kill(m_iChild, SIGSTOP), 0);
+            int iStatus = 0;
+            ASSERT_EQ(::waitpid(m_iChild, &iStatus, WUNTRACED), m_iChild);
+            if (WIFSTOPPED(iStatus) && StoppedInTheMiddle()) return;
+            if (WIFSTOPPED(iStatus)) {
+                ASSERT_EQ(::kill(m_iChild, SIGCONT), 0);
+                WaitForChild();
+            }
+            m_iChild = 0;
+            WriteBytes(m_sFile, OLD_CONTENT);
+        }
+        FAIL() << "the save was never stopped in its middle";
     }
 
     // Kills the child in the middle of its save.
     void KillLargeSave()
     {
-        StartLargeSave();
+        StopLargeSave();
         if (HasFatalFailure()) return;
         ::kill(m_iChild, SIGKILL);
         int iSignal = 0;
@@ -1099,6 +1187,123 @@ TEST_F(InterruptedInPlaceSaveTest, SavesInPlaceGoToTheFileThatARenameBroughtInIt
     EXPECT_TRUE(sys::ReadWholeFile(m_sFile, sContent));
     EXPECT_TRUE(sContent == m_sLarge) << "the save that ended last is lost";
     EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
+}
+
+#if defined(__x86_64__)
+// The rename that RenameAtTheFirstLock plays: its source and its target, once.
+const char* s_pcRenamedFrom = nullptr;
+const char* s_pcRenamedTo = nullptr;
+
+// Takes the place of a lock that does not wait: first the rename, then the lock itself.
+void RenameThenLock(int, siginfo_t*, void* pContext)
+{
+    const int iErrno = errno;
+    greg_t* plRegisters = static_cast<ucontext_t*>(pContext)->uc_mcontext.gregs;
+    if (s_pcRenamedFrom != nullptr) {
+        ::rename(s_pcRenamedFrom, s_pcRenamedTo);
+        s_pcRenamedFrom = nullptr;
+    }
+    // Waiting cannot be, without another holder of the lock.
+    const long lResult = ::syscall(SYS_flock, static_cast<int>(plRegisters[REG_RDI]), LOCK_EX);
+    plRegisters[REG_RAX] = lResult == 0 ? 0 : -errno;
+    errno = iErrno;
+}
+#endif
+
+// Lets another program's rename of sFrom over sTo come exactly between this process's
+// opening of a file and its first lock of it that does not wait (a seccomp filter traps
+// that lock); false where the system cannot. For a child of the test.
+bool RenameAtTheFirstLock(const char* pcFrom, const char* pcTo)
+{
+#if defined(__x86_64__)
+    s_pcRenamedFrom = pcFrom;
+    s_pcRenamedTo = pcTo;
+    struct sigaction oAction {};
+    oAction.sa_sigaction = RenameThenLock;
+    oAction.sa_flags = SA_SIGINFO;
+    if (::sigaction(SIGSYS, &oAction, nullptr) != 0) return false;
+    sock_filter aoFilter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        // The operation's lower half (x86_64 is little-endian).
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, LOCK_EX | LOCK_NB, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog oProgram{static_cast<unsigned short>(sizeof aoFilter / sizeof aoFilter[0]), aoFilter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &oProgram) == 0;
+#else
+    (void)pcFrom;
+    (void)pcTo;
+    return false;
+#endif
+}
+
+// A rename replaces the file after a save in place opened it and before it locks it (and the
+// lock is then taken at once): the save goes to the file that has the name now, and the old
+// file, which the name no longer leads to, keeps its content.
+TEST(WriteWholeFile, SaveInPlaceGoesToTheFileThatARenameBroughtBeforeItsLock)
+{
+    ScratchFolder oFolder;
+    const std::string sFile = HardLink(oFolder.Path()).sFile, sOldName = oFolder.Path() + "/other-name.txt";
+    const std::string sReplacement = oFolder.Path() + "/replacement.txt";
+    WriteBytes(sReplacement, LONG_OLD_CONTENT);
+    const pid_t iChild = ::fork();
+    if (iChild == 0) {
+        if (!RenameAtTheFirstLock(sReplacement.c_str(), sFile.c_str())) ::_exit(254);
+        int iError = 0;
+        ::_exit(sys::WriteWholeFile(sFile, NEW_CONTENT, &iError) ? 0 : iError & 0xFF);
+    }
+    ASSERT_GT(iChild, 0);
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus);
+    if (WEXITSTATUS(iStatus) == 254) GTEST_SKIP() << "the rename cannot be played here";
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << std::strerror(WEXITSTATUS(iStatus));
+    ASSERT_NE(::access(sReplacement.c_str(), F_OK), 0) << "the rename was not played";
+    EXPECT_TRUE(ReadBytes(sFile) == NEW_CONTENT) << "the save wrote the file that the name no longer leads to";
+    EXPECT_TRUE(ReadBytes(sOldName) == OLD_CONTENT) << "the old file changed";
+    EXPECT_EQ(LeftoverFiles(oFolder.Path()), 0u);
+}
+
+// A kill while a save in place writes its copy of the old content (here at the copy's
+// second write, by a file-size limit whose signal ends the process) leaves a part of it:
+// a temporary, which is named as no copy and which the next save removes.
+TEST(WriteWholeFile, APartCopyOfTheOldContentIsNoCopy)
+{
+    ScratchFolder oFolder;
+    const std::string sFile = HardLink(oFolder.Path()).sFile;
+    const std::string sOld(300000, 'o');
+    WriteBytes(sFile, sOld);
+    const pid_t iChild = ::fork();
+    if (iChild == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit oLimit;
+        if (::getrlimit(RLIMIT_FSIZE, &oLimit) != 0) ::_exit(254);
+        oLimit.rlim_cur = 65536;
+        if (::setrlimit(RLIMIT_FSIZE, &oLimit) != 0) ::_exit(254);
+        ::_exit(sys::WriteWholeFile(sFile, NEW_CONTENT) ? 0 : 1);
+    }
+    ASSERT_GT(iChild, 0);
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    if (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 254) GTEST_SKIP() << "no file-size limit can be set here";
+    ASSERT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGXFSZ) << "the save was not ended at its copy";
+    const std::vector<std::string> vParts = HiddenFiles(oFolder.Path(), TEMPORARY);
+    ASSERT_EQ(vParts.size(), 1u);
+    EXPECT_EQ(ReadBytes(vParts[0]).size(), 65536u);
+    EXPECT_TRUE(ReadBytes(sFile) == sOld);
+    EXPECT_EQ(HiddenFiles(oFolder.Path(), COPY), std::vector<std::string>{});
+    EXPECT_EQ(sys::LeftCopiesOf(sFile), std::vector<std::string>{}) << "a part copy is named";
+
+    ASSERT_TRUE(sys::WriteWholeFile(sFile, NEW_CONTENT));
+    EXPECT_EQ(ReadBytes(oFolder.Path() + "/other-name.txt"), NEW_CONTENT);
+    EXPECT_EQ(LeftoverFiles(oFolder.Path()), 0u);
 }
 
 // The superuser's in-place save of a user's file: the copy that a kill leaves is the
@@ -1281,6 +1486,37 @@ TEST_F(InterruptedInPlaceSaveOfLongNameTest, SaveOfAnotherFileKeepsTheCopy)
     EXPECT_EQ(LeftoverFiles(m_sFolder), 0u);
 }
 
+// Folders are made one name at a time as a save walks a path: nothing behind another user's
+// link in a shared sticky folder, new ones with mode 0700, and an existing folder will do.
+TEST(MakeFolders, MakesFoldersAsASaveWalksAPath)
+{
+    ScratchFolder oFolder;
+    const std::string sTarget = oFolder.Path() + "/target";
+    ASSERT_EQ(::mkdir(sTarget.c_str(), 0755), 0);
+    const SPrepared o = LinkInFolder(oFolder.Path(), 01777, sTarget, OTHER_USER, OURS, sTarget);
+    const mode_t uMask = ::umask(022);
+    int iError = 0;
+    if (o.sSkip.empty()) {
+        EXPECT_FALSE(sys::MakeFolders(o.sSavePath + "/a/b", &iError));
+        EXPECT_EQ(iError, EACCES) << std::strerror(iError);
+        EXPECT_NE(::access((sTarget + "/a").c_str(), F_OK), 0) << "a folder was made behind the link";
+    }
+    const std::string sNested = oFolder.Path() + "/x/y/z";
+    EXPECT_TRUE(sys::MakeFolders(sNested, &iError)) << std::strerror(iError);
+    for (const std::string& s : {oFolder.Path() + "/x", oFolder.Path() + "/x/y", sNested}) {
+        struct stat oStat;
+        ASSERT_EQ(::stat(s.c_str(), &oStat), 0) << s;
+        EXPECT_TRUE(S_ISDIR(oStat.st_mode));
+        EXPECT_EQ(oStat.st_mode & 07777, 0700u) << s;
+    }
+    EXPECT_TRUE(sys::MakeFolders(sNested + "/", &iError));
+    EXPECT_TRUE(sys::MakeFolders(oFolder.Path(), &iError));
+    WriteBytes(oFolder.Path() + "/file", OLD_CONTENT);
+    EXPECT_FALSE(sys::MakeFolders(oFolder.Path() + "/file", &iError));
+    EXPECT_EQ(iError, ENOTDIR);
+    ::umask(uMask);
+}
+
 // Readers take regular files only: the rest reads as a missing file, at once.
 TEST(ReadWholeFile, ReadsRegularFilesOnly)
 {
@@ -1298,6 +1534,35 @@ TEST(ReadWholeFile, ReadsRegularFilesOnly)
         EXPECT_EQ(sContent, "");
         EXPECT_EQ(sys::OpenRegularFile(sPath), nullptr);
     }
+}
+
+// Each refusal gives its own reason, never one left by an earlier call: a folder in the
+// place of a file after a file that was too large is no file too large.
+TEST(ReadWholeFile, EveryRefusalSaysWhy)
+{
+    ScratchFolder oFolder;
+    const std::string sFile = oFolder.Path() + "/file.txt", sPipe = oFolder.Path() + "/pipe";
+    WriteBytes(sFile, OLD_CONTENT);
+    ASSERT_EQ(::mkfifo(sPipe.c_str(), 0666), 0);
+    std::string sContent;
+    EXPECT_FALSE(sys::ReadWholeFile(sFile, sContent, OLD_CONTENT.size() - 1));
+    EXPECT_EQ(errno, EFBIG);
+    const struct {
+        std::string sPath;
+        int iError;
+    } aoCases[] = {{oFolder.Path(), EISDIR}, {sPipe, EINVAL}, {"/dev/zero", EINVAL}, {oFolder.Path() + "/none", ENOENT},
+                   {"", ENOENT}};
+    for (const auto& o : aoCases) {
+        SCOPED_TRACE(o.sPath);
+        errno = EFBIG;
+        EXPECT_FALSE(sys::ReadWholeFile(o.sPath, sContent, 1));
+        EXPECT_EQ(errno, o.iError) << std::strerror(errno);
+        errno = EFBIG;
+        EXPECT_EQ(sys::OpenRegularFile(o.sPath), nullptr);
+        EXPECT_EQ(errno, o.iError) << std::strerror(errno);
+    }
+    EXPECT_TRUE(sys::ReadWholeFile(sFile, sContent, OLD_CONTENT.size()));
+    EXPECT_EQ(sContent, OLD_CONTENT);
 }
 
 }  // namespace
