@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +33,26 @@ long long BytesReadByThisProcess() {
     while (oIo >> sName >> lValue)
         if (sName == "rchar:") return lValue;
     return -1;
+}
+
+const uid_t OTHER_USER = 65534;
+
+// fnWork's result (0 to 2) as the exit code of a child process that runs it as another user;
+// 3 where there is no other user to be.
+int ExitCodeAsOtherUser(const std::function<int()>& fnWork) {
+    const pid_t iChild = ::fork();
+    if (iChild == 0) {
+        if (::setgid(OTHER_USER) != 0 || ::setuid(OTHER_USER) != 0) ::_exit(3);
+        ::_exit(fnWork());
+    }
+    int iStatus = 0;
+    if (iChild < 0 || ::waitpid(iChild, &iStatus, 0) != iChild || !WIFEXITED(iStatus)) return -1;
+    return WEXITSTATUS(iStatus);
+}
+
+std::string ContentOf(const std::string& sFile) {
+    std::ifstream oFile(sFile, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
 }
 
 class IniFileTest : public ::testing::Test {
@@ -345,31 +366,20 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNotOverwritten) {
     const std::string sFile = std::string(acFolder) + "/Tombasil.ini";
     const std::string sOld = "[Paths]\r\nSpectraPath=/data\r\n";
     std::ofstream(sFile, std::ios::binary) << sOld;
-    const uid_t uOther = 65534;
-    ASSERT_EQ(::chown(sFile.c_str(), uOther, uOther), 0);
+    ASSERT_EQ(::chown(sFile.c_str(), OTHER_USER, OTHER_USER), 0);
     ::chmod(sFile.c_str(), 0200);
     Application->SetMessageBoxAnswerer([](const AnsiString&, const AnsiString&, int) { return IDOK; });
-    const pid_t iChild = ::fork();
-    if (iChild == 0) {
-        if (::setgid(uOther) != 0 || ::setuid(uOther) != 0) ::_exit(3);
+    const int iExit = ExitCodeAsOtherUser([&] {
         TIniFile oIni(sFile);
         oIni.WriteString("Paths", "BitmapPath", "/charts");
-        ::_exit(oIni.ReadString("Paths", "BitmapPath", ".") == "/charts" ? 0 : 2);
-    }
-    ASSERT_GT(iChild, 0);
-    int iStatus = 0;
-    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+        return oIni.ReadString("Paths", "BitmapPath", ".") == "/charts" ? 0 : 2;
+    });
     Application->SetMessageBoxAnswerer(nullptr);
-    std::string sAfter;
-    {
-        std::ifstream oFile(sFile, std::ios::binary);
-        sAfter.assign(std::istreambuf_iterator<char>(oFile), std::istreambuf_iterator<char>());
-    }
+    const std::string sAfter = ContentOf(sFile);
     ::unlink(sFile.c_str());
     ::rmdir(acFolder);
-    ASSERT_TRUE(WIFEXITED(iStatus));
-    if (WEXITSTATUS(iStatus) == 3) GTEST_SKIP() << "no other user here";
-    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "the value is not in force";
+    if (iExit == 3) GTEST_SKIP() << "no other user here";
+    EXPECT_EQ(iExit, 0) << "the value is not in force";
     EXPECT_EQ(sAfter, sOld);
 }
 
@@ -469,28 +479,18 @@ TEST_F(IniFileTest, AFolderThatTakesNoLockRefusesWrites) {
     const std::string sOld = "[Paths]\r\nSpectraPath=/data\r\n";
     std::ofstream(sFile, std::ios::binary) << sOld;
     ::chmod(sFile.c_str(), 0666);
-    const pid_t iChild = ::fork();
-    if (iChild == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const int iExit = ExitCodeAsOtherUser([&] {
         AnsiString sReport;
         TIniFile::RefusalReporter() = [&](const AnsiString& sText) { sReport = sText; };
         TIniFile oIni(sFile);
         oIni.WriteString("Paths", "BitmapPath", "/charts");
         const bool bRefused = sReport.find(": Permission denied.") != AnsiString::npos;
-        ::_exit(bRefused && oIni.ReadString("Paths", "SpectraPath", ".") == "/data" ? 0 : 2);
-    }
-    ASSERT_GT(iChild, 0);
-    int iStatus = 0;
-    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
-    std::string sAfter;
-    {
-        std::ifstream oFile(sFile, std::ios::binary);
-        sAfter.assign(std::istreambuf_iterator<char>(oFile), std::istreambuf_iterator<char>());
-    }
+        return bRefused && oIni.ReadString("Paths", "SpectraPath", ".") == "/data" ? 0 : 2;
+    });
+    const std::string sAfter = ContentOf(sFile);
     ::unlink(sFile.c_str());
     ::rmdir(acFolder);
-    ASSERT_TRUE(WIFEXITED(iStatus));
-    if (WEXITSTATUS(iStatus) == 3) GTEST_SKIP() << "no other user here";
-    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "the write was not refused, or the reads do not work";
+    if (iExit == 3) GTEST_SKIP() << "no other user here";
+    EXPECT_EQ(iExit, 0) << "the write was not refused, or the reads do not work";
     EXPECT_EQ(sAfter, sOld);
 }
