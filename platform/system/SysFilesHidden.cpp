@@ -136,7 +136,7 @@ bool OffersNoUnnamedFiles(int iError) {
 }
 
 int LinkIn(int iFile, int iFolder, const std::string& sPrefix, std::string& sName) {
-    const std::string sOwnFile = "/proc/self/fd/" + std::to_string(iFile);
+    const std::string sOwnFile = OwnDescriptorPath(iFile);
     errno = EEXIST;
     for (int iTry = 0; iTry < 100; iTry++) {
         sName = sPrefix + RandomLetters();

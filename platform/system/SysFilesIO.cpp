@@ -41,7 +41,7 @@ class COldAttributes {
 public:
     COldAttributes(const CPlace& oPlace)
         : m_oFile(::openat(oPlace.Folder(), oPlace.NameText(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-        if (!m_oFile.IsOpen()) m_sEntry = "/proc/self/fd/" + std::to_string(oPlace.Folder()) + "/" + oPlace.Name();
+        if (!m_oFile.IsOpen()) m_sEntry = OwnDescriptorPath(oPlace.Folder()) + "/" + oPlace.Name();
     }
     ssize_t List(char* pc, size_t n) const {
         return m_oFile.IsOpen() ? ::flistxattr(m_oFile.Get(), pc, n) : ::llistxattr(m_sEntry.c_str(), pc, n);

@@ -66,6 +66,10 @@ std::string FolderOf(const std::string& sPath) {
     return sPath.substr(0, p);
 }
 
+std::string OwnDescriptorPath(int iFile) {
+    return "/proc/self/fd/" + std::to_string(iFile);
+}
+
 bool MayWriteInFolder(int iFolder, const struct stat& oFile) {
     if (oFile.st_uid == ::geteuid()) return true;
     struct stat oFolder;
@@ -120,7 +124,7 @@ int CPlace::Resolve(const std::string& sPath, bool bMakeFolders) {
 
 std::string CPlace::FolderPath() const {
     char acPath[PATH_MAX];
-    const std::string sOwn = "/proc/self/fd/" + std::to_string(m_oFolder.Get());
+    const std::string sOwn = OwnDescriptorPath(m_oFolder.Get());
     const ssize_t lLength = ::readlink(sOwn.c_str(), acPath, sizeof acPath);
     if (lLength <= 0 || static_cast<size_t>(lLength) >= sizeof acPath || acPath[0] != '/') return "";
     return std::string(acPath, static_cast<size_t>(lLength));

@@ -44,6 +44,10 @@ private:
 
 std::string FolderOf(const std::string& sPath);
 
+// The name by which the system opens again what a descriptor of ours holds, also a file
+// without a name or a folder under which other names follow.
+std::string OwnDescriptorPath(int iFile);
+
 // The kernel's rule for files in shared folders, whatever the system's setting: an existing
 // regular file in a sticky folder that everyone may write is written only where it is ours
 // or the folder owner's, also by the superuser. Another user may leave one there under the
