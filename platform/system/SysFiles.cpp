@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +39,7 @@ using files::OpenLeftFile;
 using files::OwnerOfLeftFiles;
 using files::RemoveLeftFiles;
 using files::SaveByRename;
+using files::TryLock;
 using files::WriteAt;
 using files::WriteInPlace;
 
@@ -233,7 +233,7 @@ bool CChangeLock::Take(const std::string& sPath, int& iError) {
     if (::fstat(oLock.Get(), &oStat) != 0) return Fail(iError);
     if (!S_ISREG(oStat.st_mode)) return Fail(iError, EINVAL);
     const auto tEnd = std::chrono::steady_clock::now() + LOCK_WAIT;
-    while (::flock(oLock.Get(), LOCK_EX | LOCK_NB) != 0) {
+    while (!TryLock(oLock.Get())) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return Fail(iError);
         if (std::chrono::steady_clock::now() >= tEnd) return Fail(iError, ETXTBSY);

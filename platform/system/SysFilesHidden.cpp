@@ -59,8 +59,12 @@ bool StillNamed(int iFolder, const std::string& sName, int iFile) {
            SameFile(oOpened, oNamed);
 }
 
+bool TryLock(int iFile) {
+    return ::flock(iFile, LOCK_EX | LOCK_NB) == 0;
+}
+
 bool Lock(int iFile) {
-    return ::flock(iFile, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    return TryLock(iFile) || errno != EWOULDBLOCK;
 }
 
 std::vector<std::string> HiddenNames(int iFolder, const std::string& sPrefix) {
@@ -87,7 +91,7 @@ void OpenLeftFile(int iFolder, const std::string& sName, uid_t uAlsoOwner, bool 
     if (oFile.IsOpen() &&
         !(::fstat(oFile.Get(), &oStat) == 0 && S_ISREG(oStat.st_mode) &&
           (oStat.st_uid == ::geteuid() || oStat.st_uid == uAlsoOwner) &&
-          (::flock(oFile.Get(), LOCK_EX | LOCK_NB) == 0 || (bUnsure && errno != EWOULDBLOCK))))
+          (TryLock(oFile.Get()) || (bUnsure && errno != EWOULDBLOCK))))
         oFile.Reset();
 }
 

@@ -38,6 +38,10 @@ std::string HiddenPrefix(const std::string& sTarget, const char* pcMark);
 // Whether the name in the folder still leads to the open file.
 bool StillNamed(int iFolder, const std::string& sName, int iFile);
 
+// Takes the file's exclusive lock without waiting: false with errno set (EWOULDBLOCK where
+// another holds it).
+bool TryLock(int iFile);
+
 // A running save holds a lock on its temporary, which the system gives up when the process
 // ends in any way: a temporary that can be locked was left by a save that did not finish.
 // False only when another process holds the lock; a file system without locks cannot tell.

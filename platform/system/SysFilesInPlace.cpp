@@ -7,7 +7,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "SysFilesHidden.h"
@@ -26,7 +25,7 @@ enum class ELock { Taken, Busy, Replaced };
 // whose lock no longer matters. A file system without locks cannot tell.
 ELock LockForWriting(int iFolder, const std::string& sName, int iFile, int& iError) {
     const auto tEnd = std::chrono::steady_clock::now() + LOCK_WAIT;
-    while (::flock(iFile, LOCK_EX | LOCK_NB) != 0) {
+    while (!TryLock(iFile)) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) break;
         if (!StillNamed(iFolder, sName, iFile)) return ELock::Replaced;
