@@ -51,6 +51,16 @@ std::atomic<bool> s_bRoomReservation{true};
 
 }  // namespace files
 
+namespace {
+
+// A file-size limit makes a write fail with EFBIG, as a full disk does with ENOSPC; by
+// default its signal would end the program first.
+const struct SFileSizeSignalIgnored {
+    SFileSizeSignalIgnored() { std::signal(SIGXFSZ, SIG_IGN); }
+} s_oFileSizeSignalIgnored;
+
+}  // namespace
+
 std::FILE* OpenRegularFile(const std::string& sPath) {
     if (sPath.empty()) {
         errno = ENOENT;
@@ -104,12 +114,6 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
 }
 
 namespace {
-
-// A file-size limit makes a write fail with EFBIG, as a full disk does with ENOSPC; by
-// default its signal would end the program first.
-const struct SFileSizeSignalIgnored {
-    SFileSizeSignalIgnored() { std::signal(SIGXFSZ, SIG_IGN); }
-} s_oFileSizeSignalIgnored;
 
 // Times a save looks the file up anew because another save replaced it meanwhile.
 const int MAX_LOOKUPS = 10;

@@ -42,6 +42,7 @@ private:
     int m_iFile;
 };
 
+// The folder part of a path: "." where it names none, "/" for a name in the root.
 std::string FolderOf(const std::string& sPath);
 
 // The name by which the system opens again what a descriptor of ours holds, also a file
