@@ -1,0 +1,36 @@
+// The two ways a save writes the file, in place and by rename, between which the save of
+// SysFiles.cpp chooses.
+#pragma once
+
+#include <cerrno>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "SysFilesPlace.h"
+
+namespace sys::files {
+
+enum class ESaved { Done, Failed, Again };
+
+inline ESaved Failed(int& iError, int iReason = errno) {
+    Fail(iError, iReason);
+    return ESaved::Failed;
+}
+
+// Overwrites the existing regular file with the content and cuts it to the content's
+// length, holding the file's lock. First a copy of the old content goes beside it,
+// flushed, and named as a copy once it is whole: a failure writes the old content back from the copy, a kill leaves the copy
+// (which the next save of the file removes), and the copy goes once the new content is on
+// the disk. Where the folder takes no new file, the old content is kept in memory instead
+// and written back from there on a failure; a kill then leaves the file partly
+// overwritten. A file we may write but not read gets neither. Again: a save by rename
+// replaced the file while this one waited for its lock or wrote it (the content would be
+// lost with the old file).
+ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError, struct stat& oWritten);
+
+// pOld is the existing file's status, or nullptr for a new name.
+ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, int& iError,
+                    struct stat& oWritten);
+
+}  // namespace sys::files
