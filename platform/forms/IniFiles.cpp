@@ -13,6 +13,7 @@
 namespace {
 
 using settingsio::SFileStamp;
+using settingsio::SKnownFile;
 
 // A value is read into a buffer of 2048 bytes, the last for the terminating NUL.
 const size_t MAX_VALUE_LENGTH = 2047;
@@ -78,14 +79,11 @@ std::string UpperName(std::string_view s) {
 // which keeps a large file at about its own size in memory.
 class CSettingsFile {
 public:
-    // Brings the text up to the file when it changed since it was last read or written.
-    // Under the change lock (pLock) the count of changes in the lock file tells also a change
-    // that left the stamp as it was (two saves of one size within a tick of the file times).
+    // Brings the text up to the file when it changed since it was last read or written;
+    // pLock: under the change lock.
     void Refresh(const std::string& sPath, const sys::CChangeLock* pLock = nullptr) {
         const SFileStamp oStamp = SFileStamp::Of(sPath);
-        if (m_bLoaded && oStamp == m_oStamp &&
-            (pLock == nullptr || (m_llChanges >= 0 && pLock->Changes() == m_llChanges)))
-            return;
+        if (m_bLoaded && m_oKnown.Holds(oStamp, pLock)) return;
         // A look that failed (an I/O error, no memory) tells nothing of the file: as a file
         // that cannot be read now.
         if (oStamp.iError != 0) {
@@ -93,8 +91,7 @@ public:
             m_bLoaded = false;
             return;
         }
-        // Counted before the reading: a change counted later is read later, or read again.
-        const long long llChanges = pLock != nullptr ? pLock->Changes() : sys::CChangeLock::ChangesOf(sPath);
+        const long long llChanges = SKnownFile::ChangesBeforeReading(sPath, pLock);
         std::string sContent;
         if (oStamp.bExists && !sys::ReadWholeFile(sPath, sContent)) {
             // A file that is there but cannot be read now (no read permission, no descriptor
@@ -107,8 +104,7 @@ public:
             sContent.clear();
         }
         m_iReadError = 0;
-        m_oStamp = oStamp;
-        m_llChanges = llChanges;
+        m_oKnown = SKnownFile{oStamp, llChanges};
         m_bLoaded = true;
         Take(std::move(sContent));
         for (const SRefused& o : m_vRefused) Set(o.sSection, o.sIdent, o.sValue);
@@ -155,8 +151,7 @@ public:
     // stamp is that of the file this save wrote (oWritten), not of whatever the name leads to
     // by now: another program may have saved after us.
     void Saved(const struct stat& oWritten, long long llChanges) {
-        m_oStamp = SFileStamp::Of(oWritten);
-        m_llChanges = llChanges;
+        m_oKnown = SKnownFile{SFileStamp::Of(oWritten), llChanges};
         m_vRefused.clear();
     }
 
@@ -252,8 +247,7 @@ private:
 
     bool m_bLoaded = false;
     int m_iReadError = 0;
-    SFileStamp m_oStamp;
-    long long m_llChanges = -1;  // the lock file's count of changes as last read or written
+    SKnownFile m_oKnown;
     std::string m_sText;
     std::vector<size_t> m_vuLineStart;
     std::unordered_map<std::string, SSection> m_mSections;

@@ -135,7 +135,6 @@ enum class EReading { Read, Failed, TooLarge };
 // The bytes of the store file, no more than MAX_STORE_SIZE of them, also of a file that grows
 // meanwhile.
 EReading ReadStoreText(const AnsiString& sFile, std::string& sContent) {
-    errno = 0;
     if (sys::ReadWholeFile(sFile, sContent, static_cast<size_t>(MAX_STORE_SIZE))) return EReading::Read;
     return errno == EFBIG ? EReading::TooLarge : EReading::Failed;
 }
@@ -291,25 +290,21 @@ public:
     std::mutex m_oLock;
 
 private:
-    // Brings the store up to its file. Under the change lock (pLock) the count of changes in
-    // the lock file tells also a change that left the stamp as it was (two saves of one size
-    // within a tick of the file times). True when the store in memory was replaced (by the
-    // file's values, or by none where the file cannot be read).
+    // Brings the store up to its file; pLock: under the change lock. True when the store in
+    // memory was replaced (by the file's values, or by none where the file cannot be read).
     bool Load(const sys::CChangeLock* pLock) {
         const AnsiString sFile = TRegistry::StoreFileName();
         const settingsio::SFileStamp oStamp = settingsio::SFileStamp::Of(sFile);
-        if (m_bLoaded && sFile == m_sFile && oStamp == m_oStamp &&
-            (pLock == nullptr || (m_llChanges >= 0 && pLock->Changes() == m_llChanges)))
-            return false;
+        if (m_bLoaded && sFile == m_sFile && m_oKnown.Holds(oStamp, pLock)) return false;
         // The store counts as read only once a reading succeeded: till then a file that is
         // there, or may be (the look at it failed), holds values that a save would lose. A
         // file that cannot be read now is read again next time.
         m_bLoaded = false;
         m_llTooLarge = 0;
         m_sFile = sFile;
+        m_oStore = SStore();
         SStore oRead;
-        // Counted before the reading: a change counted later is read later, or read again.
-        const long long llChanges = pLock != nullptr ? pLock->Changes() : sys::CChangeLock::ChangesOf(sFile);
+        const long long llChanges = settingsio::SKnownFile::ChangesBeforeReading(sFile, pLock);
         try {
             std::string sContent;
             EReading eReading = EReading::Read;
@@ -322,21 +317,15 @@ private:
                 // not known.
                 if (eReading == EReading::TooLarge) m_llTooLarge = std::max<long long>(oStamp.lSize, 1);
             }
-            if (eReading != EReading::Read) {
-                m_oStore = SStore();
-                return true;
-            }
-            m_oStore = SStore();
+            if (eReading != EReading::Read) return true;
             ParseStore(sContent, oRead);
         } catch (const std::bad_alloc&) {
             // No memory for the reading: as a file that cannot be read now, the reads give
             // their defaults.
-            m_oStore = SStore();
             return true;
         }
         m_oStore = std::move(oRead);
-        m_oStamp = oStamp;
-        m_llChanges = llChanges;
+        m_oKnown = settingsio::SKnownFile{oStamp, llChanges};
         m_bLoaded = true;
         return true;
     }
@@ -353,7 +342,7 @@ private:
     template <class FChange>
     bool SaveUnderLock(FChange fnChange) {
         const size_t p = m_sFile.rfind('/');
-        if (p != AnsiString::npos && p > 0 && !settingsio::MakeFolders(m_sFile.substr(0, p))) return false;
+        if (p != AnsiString::npos && p > 0 && !sys::MakeFolders(m_sFile.substr(0, p))) return false;
         sys::CChangeLock oChange;
         int iError = 0;
         if (!oChange.Take(m_sFile, iError)) return false;
@@ -367,8 +356,7 @@ private:
         struct stat oWritten;
         if (!sys::WriteWholeFile(m_sFile, sText, nullptr, &oWritten)) return false;
         // The file this save wrote, not whatever the name leads to by now.
-        m_oStamp = settingsio::SFileStamp::Of(oWritten);
-        m_llChanges = oChange.CountChange();
+        m_oKnown = settingsio::SKnownFile{settingsio::SFileStamp::Of(oWritten), oChange.CountChange()};
         return true;
     }
 
@@ -378,8 +366,7 @@ private:
     long long m_llTooLarge = 0;
     long long m_llWouldHold = 0;  // the size of a store that a save would have made too large
     AnsiString m_sFile;
-    settingsio::SFileStamp m_oStamp;
-    long long m_llChanges = -1;  // the lock file's count of changes as last read or written
+    settingsio::SKnownFile m_oKnown;
     SStore m_oStore;
 };
 

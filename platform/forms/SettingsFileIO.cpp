@@ -1,14 +1,8 @@
 #include "SettingsFileIO.h"
 
-#include "platform/system/SysFiles.h"
-
 #include <cerrno>
 
 namespace settingsio {
-
-bool MakeFolders(const std::string& sPath) {
-    return sys::MakeFolders(sPath);
-}
 
 SFileStamp SFileStamp::Of(const std::string& sPath) {
     SFileStamp o;
@@ -40,6 +34,14 @@ bool SFileStamp::operator==(const SFileStamp& o) const {
     return uDevice == o.uDevice && uInode == o.uInode && lSize == o.lSize &&
            oModified.tv_sec == o.oModified.tv_sec && oModified.tv_nsec == o.oModified.tv_nsec &&
            oChanged.tv_sec == o.oChanged.tv_sec && oChanged.tv_nsec == o.oChanged.tv_nsec;
+}
+
+bool SKnownFile::Holds(const SFileStamp& oNow, const sys::CChangeLock* pLock) const {
+    return oNow == oStamp && (pLock == nullptr || (llChanges >= 0 && pLock->Changes() == llChanges));
+}
+
+long long SKnownFile::ChangesBeforeReading(const std::string& sPath, const sys::CChangeLock* pLock) {
+    return pLock != nullptr ? pLock->Changes() : sys::CChangeLock::ChangesOf(sPath);
 }
 
 }  // namespace settingsio

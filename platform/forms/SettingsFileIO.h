@@ -1,16 +1,15 @@
 // File access of the settings files (the INI files and the registry store) beyond the
-// whole-file reads and saves of platform/system: the folders that hold the store, and what
-// tells whether a file changed since it was read.
+// whole-file reads and saves and the change lock of platform/system: what tells whether a
+// file changed since it was read or written.
 #pragma once
 
 #include <string>
 #include <sys/stat.h>
 #include <time.h>
 
-namespace settingsio {
+#include "platform/system/SysFiles.h"
 
-// Creates the folder and its missing parents (mode 0700 for new ones); false on failure.
-bool MakeFolders(const std::string& sPath);
+namespace settingsio {
 
 // What tells one state of the file from another without reading it: a save replaces the
 // file (a new inode) or changes its size or times.
@@ -31,6 +30,21 @@ struct SFileStamp {
     // The stamp of a file's status as a save gave it.
     static SFileStamp Of(const struct stat& oStat);
     bool operator==(const SFileStamp& o) const;
+};
+
+// A settings file as a program run last read or wrote it: its stamp, and the count of the
+// changes made under its lock (sys::CChangeLock; -1 where it is not known).
+struct SKnownFile {
+    SFileStamp oStamp;
+    long long llChanges = -1;
+
+    // Whether the file is still as known, now that it has the stamp oNow: under the change
+    // lock (pLock) the count tells also a change that left the stamp as it was (two saves of
+    // one size within a tick of the file times).
+    bool Holds(const SFileStamp& oNow, const sys::CChangeLock* pLock) const;
+    // The count to keep with a reading of the file, taken before it: a change counted later
+    // is read later, or read again.
+    static long long ChangesBeforeReading(const std::string& sPath, const sys::CChangeLock* pLock);
 };
 
 }  // namespace settingsio

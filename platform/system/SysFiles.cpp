@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,13 +31,13 @@ using files::FolderOf;
 using files::HiddenNames;
 using files::HiddenPrefix;
 using files::LOCK_MARK;
-using files::LOCK_WAIT;
-using files::MayWriteInFolder;
+using files::ELockWait;
 using files::OpenLeftFile;
 using files::OwnerOfLeftFiles;
 using files::RemoveLeftFiles;
 using files::SaveByRename;
-using files::TryLock;
+using files::SharedFolderAllows;
+using files::WaitForLock;
 using files::WriteAt;
 using files::WriteInPlace;
 
@@ -136,7 +134,7 @@ bool Save(const std::string& sPath, const std::string& sContent, int& iError, st
             if (S_ISDIR(oStat.st_mode)) return Fail(iError, EISDIR);
             if (!S_ISREG(oStat.st_mode)) return Fail(iError, EPERM);
             if ((oStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Fail(iError, EACCES);
-            if (!MayWriteInFolder(oPlace.Folder(), oStat)) return Fail(iError, EACCES);
+            if (!SharedFolderAllows(oPlace.Folder(), oStat)) return Fail(iError, EACCES);
             if (::faccessat(oPlace.Folder(), oPlace.NameText(), W_OK, 0) != 0) return Fail(iError);
             // A rename would split the hard links, or give another user's file to us where
             // we cannot give it back (only the superuser can): in place.
@@ -216,36 +214,53 @@ bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* 
     return bSaved;
 }
 
+namespace {
+
+// Opens the lock file beside the file that the path leads to into oLock: for writing where we
+// may, and with bMake made where missing; else for reading (another user's lock file, in a
+// folder that several users share, can be locked read-only). 0, or the reason it cannot.
+int OpenLockFile(const std::string& sPath, bool bMake, CDescriptor& oLock, bool& bWritable) {
+    bWritable = false;
+    CPlace oPlace;
+    const int iPlaceError = oPlace.Resolve(sPath);
+    if (iPlaceError != 0) return iPlaceError;
+    const std::string sLock = HiddenPrefix(oPlace.Name(), LOCK_MARK);
+    const int iFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    if (bMake) {
+        oLock.Reset(::openat(oPlace.Folder(), sLock.c_str(), O_RDWR | O_CREAT | iFlags, 0644));
+        bWritable = oLock.IsOpen();
+        if (!oLock.IsOpen() && errno != EACCES) return errno;
+    }
+    if (!oLock.IsOpen()) {
+        oLock.Reset(::openat(oPlace.Folder(), sLock.c_str(), O_RDONLY | iFlags));
+        // None there, and the folder takes none.
+        if (!oLock.IsOpen()) return bMake && errno == ENOENT ? EACCES : errno;
+    }
+    struct stat oStat;
+    if (::fstat(oLock.Get(), &oStat) != 0) return errno;
+    if (!S_ISREG(oStat.st_mode)) return EINVAL;
+    return 0;
+}
+
+}  // namespace
+
 bool CChangeLock::Take(const std::string& sPath, int& iError) {
     Release();
     iError = 0;
-    CPlace oPlace;
-    const int iPlaceError = oPlace.Resolve(sPath);
-    if (iPlaceError != 0) return Fail(iError, iPlaceError);
-    const std::string sLock = HiddenPrefix(oPlace.Name(), LOCK_MARK);
-    const int iFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    CDescriptor oLock(::openat(oPlace.Folder(), sLock.c_str(), O_RDWR | O_CREAT | iFlags, 0644));
-    m_bWritable = oLock.IsOpen();
-    // Another user's lock file (a folder that several users share) can be locked read-only.
-    if (!oLock.IsOpen() && errno == EACCES) {
-        oLock.Reset(::openat(oPlace.Folder(), sLock.c_str(), O_RDONLY | iFlags));
-        // None there, and the folder takes none.
-        if (!oLock.IsOpen() && errno == ENOENT) return Fail(iError, EACCES);
+    CDescriptor oLock;
+    const int iOpenError = OpenLockFile(sPath, true, oLock, m_bWritable);
+    if (iOpenError != 0) return Fail(iError, iOpenError);
+    switch (WaitForLock(oLock.Get())) {
+    case ELockWait::Taken:
+        m_iFile = oLock.Release();
+        return true;
+    case ELockWait::Busy:
+        return Fail(iError, ETXTBSY);
+    case ELockWait::GaveUp:
+    case ELockWait::NoLocks:
+        break;
     }
-    if (!oLock.IsOpen()) return Fail(iError);
-    struct stat oStat;
-    if (::fstat(oLock.Get(), &oStat) != 0) return Fail(iError);
-    if (!S_ISREG(oStat.st_mode)) return Fail(iError, EINVAL);
-    const auto tEnd = std::chrono::steady_clock::now() + LOCK_WAIT;
-    while (!TryLock(oLock.Get())) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return Fail(iError);
-        if (std::chrono::steady_clock::now() >= tEnd) return Fail(iError, ETXTBSY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    m_iFile = oLock.Get();
-    oLock.Release();
-    return true;
+    return Fail(iError);
 }
 
 void CChangeLock::Release() {
@@ -272,14 +287,11 @@ long long ReadChangeCount(int iLock) {
 }  // namespace
 
 long long CChangeLock::ChangesOf(const std::string& sPath) {
-    CPlace oPlace;
-    if (oPlace.Resolve(sPath) != 0) return -1;
-    const std::string sLock = HiddenPrefix(oPlace.Name(), LOCK_MARK);
-    const CDescriptor oLock(
-        ::openat(oPlace.Folder(), sLock.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!oLock.IsOpen()) return errno == ENOENT ? 0 : -1;
-    struct stat oStat;
-    if (::fstat(oLock.Get(), &oStat) != 0 || !S_ISREG(oStat.st_mode)) return -1;
+    CDescriptor oLock;
+    bool bWritable;
+    const int iError = OpenLockFile(sPath, false, oLock, bWritable);
+    // No lock file yet: no change counted.
+    if (iError != 0) return iError == ENOENT ? 0 : -1;
     return ReadChangeCount(oLock.Get());
 }
 

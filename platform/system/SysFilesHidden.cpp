@@ -3,6 +3,8 @@
 #include "SysFilesHidden.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -65,6 +67,18 @@ bool TryLock(int iFile) {
 
 bool Lock(int iFile) {
     return TryLock(iFile) || errno != EWOULDBLOCK;
+}
+
+ELockWait WaitForLock(int iFile, const std::function<bool()>& fnGiveUp) {
+    const auto tEnd = std::chrono::steady_clock::now() + LOCK_WAIT;
+    while (!TryLock(iFile)) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return ELockWait::NoLocks;
+        if (fnGiveUp && fnGiveUp()) return ELockWait::GaveUp;
+        if (std::chrono::steady_clock::now() >= tEnd) return ELockWait::Busy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ELockWait::Taken;
 }
 
 std::vector<std::string> HiddenNames(int iFolder, const std::string& sPrefix) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ bool Lock(int iFile);
 
 // How long a save waits for another one that writes the same file in place.
 const std::chrono::seconds LOCK_WAIT(5);
+
+enum class ELockWait { Taken, Busy, GaveUp, NoLocks };
+
+// Waits for the file's lock, LOCK_WAIT at most: Taken; Busy when another process still
+// holds it then; GaveUp as soon as fnGiveUp (when given) says so while it waits; NoLocks
+// where the file cannot be locked at all (errno tells why).
+ELockWait WaitForLock(int iFile, const std::function<bool()>& fnGiveUp = nullptr);
 
 // The names of the hidden files of the target with the prefix in the folder.
 std::vector<std::string> HiddenNames(int iFolder, const std::string& sPrefix);

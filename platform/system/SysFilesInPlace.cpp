@@ -3,8 +3,6 @@
 #include "SysFilesSave.h"
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,16 +22,15 @@ enum class ELock { Taken, Busy, Replaced };
 // Replaced as soon as the name no longer leads to the file (a save by rename replaced it),
 // whose lock no longer matters. A file system without locks cannot tell.
 ELock LockForWriting(int iFolder, const std::string& sName, int iFile, int& iError) {
-    const auto tEnd = std::chrono::steady_clock::now() + LOCK_WAIT;
-    while (!TryLock(iFile)) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) break;
-        if (!StillNamed(iFolder, sName, iFile)) return ELock::Replaced;
-        if (std::chrono::steady_clock::now() >= tEnd) {
-            Fail(iError, ETXTBSY);
-            return ELock::Busy;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    switch (WaitForLock(iFile, [&] { return !StillNamed(iFolder, sName, iFile); })) {
+    case ELockWait::Busy:
+        Fail(iError, ETXTBSY);
+        return ELock::Busy;
+    case ELockWait::GaveUp:
+        return ELock::Replaced;
+    case ELockWait::Taken:
+    case ELockWait::NoLocks:
+        break;
     }
     return StillNamed(iFolder, sName, iFile) ? ELock::Taken : ELock::Replaced;
 }
@@ -75,7 +72,7 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     struct stat oStat;
     if (::fstat(iFile, &oStat) != 0) return Failed(iError);
     if (!S_ISREG(oStat.st_mode)) return Failed(iError, EPERM);
-    if (!MayWriteInFolder(iFolder, oStat)) return Failed(iError, EACCES);
+    if (!SharedFolderAllows(iFolder, oStat)) return Failed(iError, EACCES);
     const int iFileFlags = ::fcntl(iFile, F_GETFL);
     if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
     switch (LockForWriting(iFolder, oPlace.Name(), iFile, iError)) {

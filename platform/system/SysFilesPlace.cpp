@@ -29,17 +29,6 @@ void PushNames(const std::string& sPath, std::vector<std::string>& vPending) {
     vPending.insert(vPending.end(), vNames.rbegin(), vNames.rend());
 }
 
-// The kernel's rule for links in shared folders: a link in a sticky folder that others may
-// write is followed only by its owner, or where it belongs to the folder's owner. Another
-// user may plant one there, pointing at a file of ours.
-bool MayFollowLink(int iFolder, const struct stat& oLink) {
-    if (oLink.st_uid == ::geteuid()) return true;
-    struct stat oFolder;
-    if (::fstat(iFolder, &oFolder) != 0) return false;
-    if ((oFolder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
-    return oFolder.st_uid == oLink.st_uid;
-}
-
 bool ReadLinkAt(int iFolder, const std::string& sName, std::string& sLink) {
     std::vector<char> vText(256);
     while (true) {
@@ -70,12 +59,12 @@ std::string OwnDescriptorPath(int iFile) {
     return "/proc/self/fd/" + std::to_string(iFile);
 }
 
-bool MayWriteInFolder(int iFolder, const struct stat& oFile) {
-    if (oFile.st_uid == ::geteuid()) return true;
+bool SharedFolderAllows(int iFolder, const struct stat& oEntry) {
+    if (oEntry.st_uid == ::geteuid()) return true;
     struct stat oFolder;
     if (::fstat(iFolder, &oFolder) != 0) return false;
     if ((oFolder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
-    return oFolder.st_uid == oFile.st_uid;
+    return oFolder.st_uid == oEntry.st_uid;
 }
 
 int CPlace::Resolve(const std::string& sPath, bool bMakeFolders) {
@@ -102,7 +91,7 @@ int CPlace::Resolve(const std::string& sPath, bool bMakeFolders) {
         }
         if (S_ISLNK(oStat.st_mode)) {
             if (++iLinks > MAX_LINKS) return ELOOP;
-            if (!MayFollowLink(m_oFolder.Get(), oStat)) return EACCES;
+            if (!SharedFolderAllows(m_oFolder.Get(), oStat)) return EACCES;
             std::string sLink;
             if (!ReadLinkAt(m_oFolder.Get(), sName, sLink)) return errno;
             if (sLink.empty()) return ENOENT;

@@ -49,11 +49,12 @@ std::string FolderOf(const std::string& sPath);
 // without a name or a folder under which other names follow.
 std::string OwnDescriptorPath(int iFile);
 
-// The kernel's rule for files in shared folders, whatever the system's setting: an existing
-// regular file in a sticky folder that everyone may write is written only where it is ours
-// or the folder owner's, also by the superuser. Another user may leave one there under the
-// name we save, and would read what we write into it.
-bool MayWriteInFolder(int iFolder, const struct stat& oFile);
+// The kernel's rules for shared folders, whatever the system's setting: in a sticky folder
+// that everyone may write, a link is followed and an existing regular file is written only
+// where it is ours or the folder owner's, also by the superuser. Another user may plant a
+// link there that points at a file of ours, or leave a file under the name we save, and
+// would read what we write into it.
+bool SharedFolderAllows(int iFolder, const struct stat& oEntry);
 
 // The folder of the file that a path leads to, open, and the file's name in it. The path is
 // followed one name at a time, so that the rule for links in shared folders holds whatever
