@@ -10,8 +10,9 @@
 // change saves the whole store through sys::WriteWholeFile, as a rule replacing the file in
 // one step, while it holds the lock beside the file (sys::CChangeLock) that the other
 // programs of the system wait for: the reading, the change and the save are one step, and a
-// change that cannot wait long enough is refused. Reading creates nothing. A store file that could not be read (or not even looked
-// at), or that holds more than 64 MiB, reads as empty and is never replaced.
+// change that cannot wait long enough is refused. Reading creates nothing. A store file that
+// could not be read (or not even looked at), or that holds more than 64 MiB, reads as empty
+// and is never replaced.
 #pragma once
 
 #include <cstdint>

@@ -53,10 +53,10 @@ bool ReadWholeFile(const std::string& sPath, std::string& sContent, size_t uMost
 //   written as a hidden temporary and gets its name only once it holds the whole old
 //   content, flushed: a part copy that a kill leaves is a temporary, which the next save
 //   removes and nothing names. A failure of the overwrite writes the old content back from
-//   the copy, a kill leaves the copy, and a later successful save of the file removes it. Where the folder takes no new file
-//   the old content is kept in memory instead and written back from there on a failure,
-//   but a kill or a power cut leaves the file partly overwritten; a file that may be
-//   written but not read gets neither.
+//   the copy, a kill leaves the copy, and a later successful save of the file removes it.
+//   Where the folder takes no new file the old content is kept in memory instead and
+//   written back from there on a failure, but a kill or a power cut leaves the file partly
+//   overwritten; a file that may be written but not read gets neither.
 // - A symbolic link is followed, also to a file not written yet, which is created where
 //   the link points; the link stays. As the kernel's rule for shared folders has it,
 //   whatever the system's setting, a link in a sticky folder that others may write is

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>

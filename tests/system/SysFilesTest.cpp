@@ -1517,8 +1517,10 @@ TEST(MakeFolders, MakesFoldersAsASaveWalksAPath)
     ::umask(uMask);
 }
 
-// Readers take regular files only: the rest reads as a missing file, at once.
-TEST(ReadWholeFile, ReadsRegularFilesOnly)
+// Readers take regular files only: the rest reads as a missing file, at once. Each refusal
+// gives its own reason, never one left by an earlier call: a folder in the place of a file
+// after a file that was too large is no file too large.
+TEST(ReadWholeFile, ReadsRegularFilesOnlyAndEveryRefusalSaysWhy)
 {
     ScratchFolder oFolder;
     const std::string sFile = oFolder.Path() + "/file.txt", sPipe = oFolder.Path() + "/pipe";
@@ -1527,24 +1529,6 @@ TEST(ReadWholeFile, ReadsRegularFilesOnly)
     std::string sContent;
     EXPECT_TRUE(sys::ReadWholeFile(sFile, sContent));
     EXPECT_EQ(sContent, OLD_CONTENT);
-    for (const std::string& sPath : {oFolder.Path(), std::string("/dev/zero"), sPipe, oFolder.Path() + "/none"}) {
-        SCOPED_TRACE(sPath);
-        sContent = "x";
-        EXPECT_FALSE(sys::ReadWholeFile(sPath, sContent));
-        EXPECT_EQ(sContent, "");
-        EXPECT_EQ(sys::OpenRegularFile(sPath), nullptr);
-    }
-}
-
-// Each refusal gives its own reason, never one left by an earlier call: a folder in the
-// place of a file after a file that was too large is no file too large.
-TEST(ReadWholeFile, EveryRefusalSaysWhy)
-{
-    ScratchFolder oFolder;
-    const std::string sFile = oFolder.Path() + "/file.txt", sPipe = oFolder.Path() + "/pipe";
-    WriteBytes(sFile, OLD_CONTENT);
-    ASSERT_EQ(::mkfifo(sPipe.c_str(), 0666), 0);
-    std::string sContent;
     EXPECT_FALSE(sys::ReadWholeFile(sFile, sContent, OLD_CONTENT.size() - 1));
     EXPECT_EQ(errno, EFBIG);
     const struct {
@@ -1554,6 +1538,9 @@ TEST(ReadWholeFile, EveryRefusalSaysWhy)
                    {"", ENOENT}};
     for (const auto& o : aoCases) {
         SCOPED_TRACE(o.sPath);
+        sContent = "x";
+        EXPECT_FALSE(sys::ReadWholeFile(o.sPath, sContent));
+        EXPECT_EQ(sContent, "");
         errno = EFBIG;
         EXPECT_FALSE(sys::ReadWholeFile(o.sPath, sContent, 1));
         EXPECT_EQ(errno, o.iError) << std::strerror(errno);
