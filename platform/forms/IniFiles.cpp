@@ -9,6 +9,7 @@
 
 #include "SettingsFileIO.h"
 #include "platform/system/SysFiles.h"
+#include "platform/system/SysFilesChangeLock.h"
 
 namespace {
 
@@ -73,6 +74,13 @@ std::string UpperName(std::string_view s) {
     return sUpper;
 }
 
+// What a file holds for one key: a value, or none; not known for a file that could not be read.
+struct SHeld {
+    bool bKnown = false;
+    bool bHeld = false;
+    AnsiString sValue;
+};
+
 // A settings file as this program run sees it: its text, the places of its lines and of the
 // first section of each name; and the values whose writing the system refused, which stay in
 // force over the file until the program ends. Keys are looked up in their section's lines,
@@ -91,7 +99,6 @@ public:
             m_bLoaded = false;
             return;
         }
-        const long long llChanges = SKnownFile::ChangesBeforeReading(sPath, pLock);
         std::string sContent;
         if (oStamp.bExists && !sys::ReadWholeFile(sPath, sContent)) {
             // A file that is there but cannot be read now (no read permission, no descriptor
@@ -104,10 +111,19 @@ public:
             sContent.clear();
         }
         m_iReadError = 0;
-        m_oKnown = SKnownFile{oStamp, llChanges};
+        m_oKnown = SKnownFile{oStamp, sContent};
         m_bLoaded = true;
         Take(std::move(sContent));
-        for (const SRefused& o : m_vRefused) Set(o.sSection, o.sIdent, o.sValue);
+        // A refused value stays in force only while the file holds for its key what it held
+        // when the write was refused: where another program wrote the key since, its value
+        // stands, and is read.
+        std::vector<SRefused> vInForce;
+        for (SRefused& o : m_vRefused) {
+            if (o.bHeldKnown && !Holds(o.sSection, o.sIdent, o.bHeld, o.sHeld)) continue;
+            Set(o.sSection, o.sIdent, o.sValue);
+            vInForce.push_back(std::move(o));
+        }
+        m_vRefused = std::move(vInForce);
     }
 
     bool Find(const AnsiString& sSection, const AnsiString& sIdent, AnsiString& sValue) const {
@@ -150,19 +166,29 @@ public:
     // After a save of Text(): the file holds everything, the refused values included. The
     // stamp is that of the file this save wrote (oWritten), not of whatever the name leads to
     // by now: another program may have saved after us.
-    void Saved(const struct stat& oWritten, long long llChanges) {
-        m_oKnown = SKnownFile{SFileStamp::Of(oWritten), llChanges};
+    void Saved(const struct stat& oWritten) {
+        m_oKnown = SKnownFile{SFileStamp::Of(oWritten), m_sText};
         m_vRefused.clear();
     }
 
-    void Refused(const AnsiString& sSection, const AnsiString& sIdent, const AnsiString& sText) {
+    // What the file holds for the key, as last read, before a write of it: where that write
+    // is refused, what the file held then.
+    SHeld HeldBeforeWrite(const AnsiString& sSection, const AnsiString& sIdent) const {
+        SHeld oHeld;
+        // A file that could not be read holds what is not known.
+        oHeld.bKnown = m_bLoaded && m_iReadError == 0;
+        oHeld.bHeld = Find(sSection, sIdent, oHeld.sValue);
+        return oHeld;
+    }
+
+    void Refused(const AnsiString& sSection, const AnsiString& sIdent, const AnsiString& sText, const SHeld& oHeld) {
         for (SRefused& o : m_vRefused) {
             if (SameName(TrimBlanks(o.sSection), TrimBlanks(sSection)) && SameName(TrimBlanks(o.sIdent), TrimBlanks(sIdent))) {
                 o.sValue = sText;
                 return;
             }
         }
-        m_vRefused.push_back(SRefused{sSection, sIdent, sText});
+        m_vRefused.push_back(SRefused{sSection, sIdent, sText, oHeld.bKnown, oHeld.bHeld, oHeld.sValue});
     }
 
     // Why the file could not be read at the last refresh; 0 when it was. A write then would
@@ -178,7 +204,16 @@ private:
     };
     struct SRefused {
         AnsiString sSection, sIdent, sValue;
+        // What the file held for the key when the write was refused, where it was known.
+        bool bHeldKnown, bHeld;
+        AnsiString sHeld;
     };
+
+    bool Holds(const AnsiString& sSection, const AnsiString& sIdent, bool bHeld, const AnsiString& sHeld) const {
+        AnsiString sNow;
+        const bool bHas = Find(sSection, sIdent, sNow);
+        return bHas == bHeld && (!bHas || sNow == sHeld);
+    }
 
     size_t LineCount() const { return m_vuLineStart.size(); }
 
@@ -303,19 +338,20 @@ void TIniFile::WriteString(const AnsiString& sSection, const AnsiString& sIdent,
         CSettingsFile& oFile = SettingsFile(m_sFileName);
         // Other programs of the system write the file too (a second Tombasil): the reading,
         // the change and the save are one step against them, or each would keep only its
-        // own change. The lock that they wait for lies beside the file.
+        // own change. The lock that they wait for is the file's own.
         sys::CChangeLock oChange;
         int iError = 0;
-        const bool bLocked = oChange.Take(m_sFileName, iError);
-        oFile.Refresh(m_sFileName, bLocked ? &oChange : nullptr);
+        const bool bTaken = oChange.Take(m_sFileName, iError);
+        oFile.Refresh(m_sFileName, bTaken ? &oChange : nullptr);
+        const SHeld oHeld = oFile.HeldBeforeWrite(sSection, sIdent);
         oFile.Set(sSection, sIdent, sText);
-        if (bLocked) iError = oFile.ReadError();
+        if (bTaken) iError = oFile.ReadError();
         struct stat oWritten;
-        if (bLocked && iError == 0 && sys::WriteWholeFile(m_sFileName, oFile.Text(), &iError, &oWritten)) {
-            oFile.Saved(oWritten, oChange.CountChange());
+        if (bTaken && iError == 0 && oChange.Write(oFile.Text(), iError, oWritten)) {
+            oFile.Saved(oWritten);
         } else {
             // The value stays in force for this program run; the observer hears of it once.
-            oFile.Refused(sSection, sIdent, sText);
+            oFile.Refused(sSection, sIdent, sText, oHeld);
             if (!oFile.m_bReported) {
                 oFile.m_bReported = true;
                 sReport = Format("The settings cannot be saved to %s: %s.\nThey are kept until the program ends.",

@@ -15,6 +15,7 @@
 
 #include "SettingsFileIO.h"
 #include "platform/system/SysFiles.h"
+#include "platform/system/SysFilesChangeLock.h"
 
 // The store file, one section per key:
 //   [Software\Orlimbex\Settings]
@@ -256,7 +257,9 @@ public:
     template <class FChange>
     bool Change(FChange fnChange) {
         m_llWouldHold = 0;
+        // The reason of the reading that failed stays.
         if (!m_bLoaded) return false;
+        m_iFailure = 0;
         try {
             // First on the store as last read, so that a change that would make it too large
             // to be read again is refused before anything is made on the disk.
@@ -271,8 +274,9 @@ public:
         }
         return true;
     }
-    // Why the last change was refused, beyond the refusal itself: empty but for a store too
-    // large to be read, or that a save would make so.
+    // Why the last change was refused, beyond the refusal itself: for a store too large to
+    // be read, or that a save would make so, its size; else the system's reason on a line
+    // of its own (empty where there is none).
     AnsiString Refusal() const {
         if (m_llWouldHold != 0)
             return Format(": the registry file %s would hold %lld bytes, more than the %lld bytes it may hold",
@@ -284,6 +288,7 @@ public:
         if (m_llTooLarge != 0)
             return Format(": the registry file %s holds more than the %lld bytes it may hold", m_sFile.c_str(),
                           MAX_STORE_SIZE);
+        if (m_iFailure != 0) return AnsiString("\n") + sys::ErrorText(m_iFailure);
         return AnsiString();
     }
 
@@ -303,13 +308,14 @@ private:
         m_llTooLarge = 0;
         m_sFile = sFile;
         m_oStore = SStore();
+        m_oKnown = settingsio::SKnownFile();
         SStore oRead;
-        const long long llChanges = settingsio::SKnownFile::ChangesBeforeReading(sFile, pLock);
+        std::string sContent;
         try {
-            std::string sContent;
             EReading eReading = EReading::Read;
             if (oStamp.iError != 0) {
                 eReading = EReading::Failed;
+                errno = oStamp.iError;
             } else if (oStamp.bExists) {
                 // Too large: refused without reading a byte.
                 eReading = oStamp.lSize > MAX_STORE_SIZE ? EReading::TooLarge : ReadStoreText(sFile, sContent);
@@ -317,15 +323,20 @@ private:
                 // not known.
                 if (eReading == EReading::TooLarge) m_llTooLarge = std::max<long long>(oStamp.lSize, 1);
             }
-            if (eReading != EReading::Read) return true;
+            if (eReading != EReading::Read) {
+                m_iFailure = errno != 0 ? errno : EIO;
+                return true;
+            }
             ParseStore(sContent, oRead);
         } catch (const std::bad_alloc&) {
             // No memory for the reading: as a file that cannot be read now, the reads give
             // their defaults.
+            m_iFailure = ENOMEM;
             return true;
         }
+        m_iFailure = 0;
         m_oStore = std::move(oRead);
-        m_oKnown = settingsio::SKnownFile{oStamp, llChanges};
+        m_oKnown = settingsio::SKnownFile{oStamp, std::move(sContent)};
         m_bLoaded = true;
         return true;
     }
@@ -342,21 +353,30 @@ private:
     template <class FChange>
     bool SaveUnderLock(FChange fnChange) {
         const size_t p = m_sFile.rfind('/');
-        if (p != AnsiString::npos && p > 0 && !sys::MakeFolders(m_sFile.substr(0, p))) return false;
-        sys::CChangeLock oChange;
         int iError = 0;
-        if (!oChange.Take(m_sFile, iError)) return false;
+        if (p != AnsiString::npos && p > 0 && !sys::MakeFolders(m_sFile.substr(0, p), &iError)) {
+            m_iFailure = iError;
+            return false;
+        }
+        sys::CChangeLock oChange;
+        if (!oChange.Take(m_sFile, iError)) {
+            m_iFailure = iError;
+            return false;
+        }
         // Another program saved the store since it was read: the change goes to its values.
         if (Load(&oChange)) {
             if (!m_bLoaded) return false;
             fnChange(m_oStore);
             if (!Fits(m_oStore)) return false;
         }
-        const std::string sText = StoreText(m_oStore);
+        std::string sText = StoreText(m_oStore);
         struct stat oWritten;
-        if (!sys::WriteWholeFile(m_sFile, sText, nullptr, &oWritten)) return false;
+        if (!oChange.Write(sText, iError, oWritten)) {
+            m_iFailure = iError;
+            return false;
+        }
         // The file this save wrote, not whatever the name leads to by now.
-        m_oKnown = settingsio::SKnownFile{settingsio::SFileStamp::Of(oWritten), oChange.CountChange()};
+        m_oKnown = settingsio::SKnownFile{settingsio::SFileStamp::Of(oWritten), std::move(sText)};
         return true;
     }
 
@@ -365,6 +385,7 @@ private:
     // one that grew beyond it while it was read.
     long long m_llTooLarge = 0;
     long long m_llWouldHold = 0;  // the size of a store that a save would have made too large
+    int m_iFailure = 0;  // the system's reason of the last failed reading or change, or 0
     AnsiString m_sFile;
     settingsio::SKnownFile m_oKnown;
     SStore m_oStore;

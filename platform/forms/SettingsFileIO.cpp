@@ -37,11 +37,7 @@ bool SFileStamp::operator==(const SFileStamp& o) const {
 }
 
 bool SKnownFile::Holds(const SFileStamp& oNow, const sys::CChangeLock* pLock) const {
-    return oNow == oStamp && (pLock == nullptr || (llChanges >= 0 && pLock->Changes() == llChanges));
-}
-
-long long SKnownFile::ChangesBeforeReading(const std::string& sPath, const sys::CChangeLock* pLock) {
-    return pLock != nullptr ? pLock->Changes() : sys::CChangeLock::ChangesOf(sPath);
+    return pLock != nullptr ? pLock->Holds(sContent) : oNow == oStamp;
 }
 
 }  // namespace settingsio

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
-#include "platform/system/SysFiles.h"
+#include "platform/system/SysFilesChangeLock.h"
 
 namespace settingsio {
 
@@ -32,19 +32,16 @@ struct SFileStamp {
     bool operator==(const SFileStamp& o) const;
 };
 
-// A settings file as a program run last read or wrote it: its stamp, and the count of the
-// changes made under its lock (sys::CChangeLock; -1 where it is not known).
+// A settings file as a program run last read or wrote it: its stamp and its content.
 struct SKnownFile {
     SFileStamp oStamp;
-    long long llChanges = -1;
+    std::string sContent;
 
-    // Whether the file is still as known, now that it has the stamp oNow: under the change
-    // lock (pLock) the count tells also a change that left the stamp as it was (two saves of
-    // one size within a tick of the file times).
+    // Whether the file is still as known, now that it has the stamp oNow. Under the change
+    // lock (pLock) the file's content tells, which shows every change, also one that left
+    // the stamp as it was (two saves in place of one size within a tick of the file times);
+    // without it, the stamp.
     bool Holds(const SFileStamp& oNow, const sys::CChangeLock* pLock) const;
-    // The count to keep with a reading of the file, taken before it: a change counted later
-    // is read later, or read again.
-    static long long ChangesBeforeReading(const std::string& sPath, const sys::CChangeLock* pLock);
 };
 
 }  // namespace settingsio

@@ -1,5 +1,5 @@
 // The face of whole-file access: reads of regular files, the save that takes one of its two
-// ways, left copies, folders, the lock of changes in turn, and the switches for tests.
+// ways, left copies, folders, and the switches for tests.
 #include "SysFiles.h"
 
 #include <algorithm>
@@ -30,15 +30,11 @@ using files::Fail;
 using files::FolderOf;
 using files::HiddenNames;
 using files::HiddenPrefix;
-using files::LOCK_MARK;
-using files::ELockWait;
 using files::OpenLeftFile;
 using files::OwnerOfLeftFiles;
 using files::RemoveLeftFiles;
 using files::SaveByRename;
 using files::SharedFolderAllows;
-using files::WaitForLock;
-using files::WriteAt;
 using files::WriteInPlace;
 
 namespace files {
@@ -116,7 +112,10 @@ namespace {
 // Times a save looks the file up anew because another save replaced it meanwhile.
 const int MAX_LOOKUPS = 10;
 
-bool Save(const std::string& sPath, const std::string& sContent, int& iError, struct stat& oWritten) {
+}  // namespace
+
+bool files::Save(const std::string& sPath, const std::string& sContent, int& iError, struct stat& oWritten,
+                 int iHeldLock) {
     for (int iLookup = 0; iLookup < MAX_LOOKUPS; iLookup++) {
         CPlace oPlace;
         const int iPlaceError = oPlace.Resolve(sPath);
@@ -139,10 +138,10 @@ bool Save(const std::string& sPath, const std::string& sContent, int& iError, st
             // A rename would split the hard links, or give another user's file to us where
             // we cannot give it back (only the superuser can): in place.
             const bool bInPlace = oStat.st_nlink > 1 || (oStat.st_uid != ::geteuid() && ::geteuid() != 0);
-            eSaved = bInPlace ? WriteInPlace(oPlace, sContent, iError, oWritten)
-                              : SaveByRename(oPlace, &oStat, sContent, iError, oWritten);
+            eSaved = bInPlace ? WriteInPlace(oPlace, sContent, iError, oWritten, iHeldLock)
+                              : SaveByRename(oPlace, &oStat, sContent, iError, oWritten, iHeldLock);
         } else {
-            eSaved = SaveByRename(oPlace, nullptr, sContent, iError, oWritten);
+            eSaved = SaveByRename(oPlace, nullptr, sContent, iError, oWritten, iHeldLock);
         }
         if (eSaved == ESaved::Again) continue;
         // The copies that in-place saves which did not finish left hold content that is now
@@ -156,8 +155,6 @@ bool Save(const std::string& sPath, const std::string& sContent, int& iError, st
     // Replaced again and again while we waited to write it.
     return Fail(iError, ETXTBSY);
 }
-
-}  // namespace
 
 std::vector<std::string> LeftCopiesOf(const std::string& sPath) {
     CPlace oPlace;
@@ -207,107 +204,11 @@ bool MakeFolders(const std::string& sPath, int* piError) {
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError, struct stat* pWritten) {
     int iError = 0;
     struct stat oWritten {};
-    const bool bSaved = Save(sPath, sContent, iError, oWritten);
+    const bool bSaved = files::Save(sPath, sContent, iError, oWritten, -1);
     if (piError != nullptr) *piError = bSaved ? 0 : iError;
     if (pWritten != nullptr && bSaved) *pWritten = oWritten;
     if (!bSaved) errno = iError;
     return bSaved;
-}
-
-namespace {
-
-// Opens the lock file beside the file that the path leads to into oLock: for writing where we
-// may, and with bMake made where missing; else for reading (another user's lock file, in a
-// folder that several users share, can be locked read-only). 0, or the reason it cannot.
-int OpenLockFile(const std::string& sPath, bool bMake, CDescriptor& oLock, bool& bWritable) {
-    bWritable = false;
-    CPlace oPlace;
-    const int iPlaceError = oPlace.Resolve(sPath);
-    if (iPlaceError != 0) return iPlaceError;
-    const std::string sLock = HiddenPrefix(oPlace.Name(), LOCK_MARK);
-    const int iFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    if (bMake) {
-        oLock.Reset(::openat(oPlace.Folder(), sLock.c_str(), O_RDWR | O_CREAT | iFlags, 0644));
-        bWritable = oLock.IsOpen();
-        if (!oLock.IsOpen() && errno != EACCES) return errno;
-    }
-    if (!oLock.IsOpen()) {
-        oLock.Reset(::openat(oPlace.Folder(), sLock.c_str(), O_RDONLY | iFlags));
-        // None there, and the folder takes none.
-        if (!oLock.IsOpen()) return bMake && errno == ENOENT ? EACCES : errno;
-    }
-    struct stat oStat;
-    if (::fstat(oLock.Get(), &oStat) != 0) return errno;
-    if (!S_ISREG(oStat.st_mode)) return EINVAL;
-    return 0;
-}
-
-}  // namespace
-
-bool CChangeLock::Take(const std::string& sPath, int& iError) {
-    Release();
-    iError = 0;
-    CDescriptor oLock;
-    const int iOpenError = OpenLockFile(sPath, true, oLock, m_bWritable);
-    if (iOpenError != 0) return Fail(iError, iOpenError);
-    switch (WaitForLock(oLock.Get())) {
-    case ELockWait::Taken:
-        m_iFile = oLock.Release();
-        return true;
-    case ELockWait::Busy:
-        return Fail(iError, ETXTBSY);
-    case ELockWait::GaveUp:
-    case ELockWait::NoLocks:
-        break;
-    }
-    return Fail(iError);
-}
-
-void CChangeLock::Release() {
-    if (m_iFile >= 0) ::close(m_iFile);
-    m_iFile = -1;
-}
-
-namespace {
-
-// The count is the lock file's first 8 bytes, little-endian; a shorter file counts 0.
-long long ReadChangeCount(int iLock) {
-    unsigned char acCount[8] = {};
-    ssize_t lRead;
-    do {
-        lRead = ::pread(iLock, acCount, sizeof acCount, 0);
-    } while (lRead < 0 && errno == EINTR);
-    if (lRead < 0) return -1;
-    if (lRead < static_cast<ssize_t>(sizeof acCount)) return 0;
-    uint64_t uCount = 0;
-    for (int i = 7; i >= 0; i--) uCount = (uCount << 8) | acCount[i];
-    return static_cast<long long>(uCount & (UINT64_MAX >> 1));
-}
-
-}  // namespace
-
-long long CChangeLock::ChangesOf(const std::string& sPath) {
-    CDescriptor oLock;
-    bool bWritable;
-    const int iError = OpenLockFile(sPath, false, oLock, bWritable);
-    // No lock file yet: no change counted.
-    if (iError != 0) return iError == ENOENT ? 0 : -1;
-    return ReadChangeCount(oLock.Get());
-}
-
-long long CChangeLock::Changes() const {
-    return m_iFile >= 0 ? ReadChangeCount(m_iFile) : -1;
-}
-
-long long CChangeLock::CountChange() {
-    const long long llCount = Changes();
-    if (llCount < 0 || !m_bWritable) return -1;
-    const uint64_t uNext = static_cast<uint64_t>(llCount) + 1;
-    unsigned char acCount[8];
-    for (int i = 0; i < 8; i++) acCount[i] = static_cast<unsigned char>(uNext >> (8 * i));
-    int iError = 0;
-    if (!WriteAt(m_iFile, reinterpret_cast<const char*>(acCount), sizeof acCount, 0, iError)) return -1;
-    return static_cast<long long>(uNext);
 }
 
 void UseUnnamedTemporaries(bool bUse) {

@@ -93,43 +93,6 @@ bool MakeFolders(const std::string& sPath, int* piError = nullptr);
 // are none.
 std::vector<std::string> LeftCopiesOf(const std::string& sPath);
 
-// The exclusive lock of the processes that change one file in turn, each reading it, changing
-// it and saving it while it holds the lock (the settings files, which several programs of the
-// system write): the file cannot carry it, since a save replaces it. It is a hidden file
-// beside the file that the path leads to, ".<name>.TombasilLock", made (mode 0644 less the
-// umask) where missing and never removed, since a removed lock file would let two holders in
-// at once. Reading the file takes no lock.
-class CChangeLock {
-public:
-    CChangeLock() = default;
-    ~CChangeLock() { Release(); }
-    CChangeLock(const CChangeLock&) = delete;
-    CChangeLock& operator=(const CChangeLock&) = delete;
-
-    // Waits a few seconds at most for another holder, as a save waits for another save.
-    // False with iError: ETXTBSY when the other still holds it then, or why no lock can be
-    // had (EACCES where the folder may not be written and holds no lock file yet, or for a
-    // link that may not be followed, as for a save).
-    bool Take(const std::string& sPath, int& iError);
-    void Release();
-    bool Held() const { return m_iFile >= 0; }
-
-    // The changes of the file counted under its lock so far, kept in the lock file: another
-    // program's change shows here even where it left the file with the stamp that ours gave
-    // it (two saves of one size within a tick of the file times). 0 where the file has no
-    // lock file yet, -1 where the count cannot be read. Read without the lock, before the
-    // file itself is read.
-    static long long ChangesOf(const std::string& sPath);
-    // While the lock is held: the count as it is, and counting one more change, which gives
-    // the new count; -1 where the lock file cannot be read or written.
-    long long Changes() const;
-    long long CountChange();
-
-private:
-    int m_iFile = -1;
-    bool m_bWritable = false;
-};
-
 // For tests: false plays a file system that offers no file without a name, so that saves
 // use hidden named files (true by default).
 void UseUnnamedTemporaries(bool bUse);

@@ -83,7 +83,7 @@ EReplaced ReplaceByRename(const CPlace& oPlace, const struct stat* pOld, const s
 }  // namespace
 
 ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, int& iError,
-                    struct stat& oWritten) {
+                    struct stat& oWritten, int iHeldLock) {
     RemoveLeftFiles(oPlace.Folder(), HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), OwnerOfLeftFiles(pOld));
     EReplaced eResult = ReplaceByRename(oPlace, pOld, sContent, true, iError, oWritten);
     if (eResult == EReplaced::WithNamedTemporary)
@@ -94,7 +94,7 @@ ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::st
     case EReplaced::WriteInPlace:
         // The folder takes no new file, or the owner, the group, the mode or an attribute
         // cannot be kept: in place.
-        return WriteInPlace(oPlace, sContent, iError, oWritten);
+        return WriteInPlace(oPlace, sContent, iError, oWritten, iHeldLock);
     case EReplaced::Failed:
     case EReplaced::WithNamedTemporary:
         break;

@@ -70,7 +70,10 @@ bool Lock(int iFile) {
 }
 
 ELockWait WaitForLock(int iFile, const std::function<bool()>& fnGiveUp) {
-    const auto tEnd = std::chrono::steady_clock::now() + LOCK_WAIT;
+    return WaitForLock(iFile, fnGiveUp, std::chrono::steady_clock::now() + LOCK_WAIT);
+}
+
+ELockWait WaitForLock(int iFile, const std::function<bool()>& fnGiveUp, std::chrono::steady_clock::time_point tEnd) {
     while (!TryLock(iFile)) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return ELockWait::NoLocks;

@@ -24,8 +24,6 @@ extern std::atomic<bool> s_bUnnamedTemporaries;
 // content while it is written in place.
 const char TEMPORARY_MARK[] = ".TombasilSave-";
 const char COPY_MARK[] = ".TombasilBackup-";
-// The lock of the processes that change the file in turn.
-const char LOCK_MARK[] = ".TombasilLock";
 const size_t TEMPORARY_LETTERS = 8;
 // Bytes of the target's name that a hidden file's name carries, well within the 255 of a
 // file name.
@@ -53,10 +51,11 @@ const std::chrono::seconds LOCK_WAIT(5);
 
 enum class ELockWait { Taken, Busy, GaveUp, NoLocks };
 
-// Waits for the file's lock, LOCK_WAIT at most: Taken; Busy when another process still
-// holds it then; GaveUp as soon as fnGiveUp (when given) says so while it waits; NoLocks
-// where the file cannot be locked at all (errno tells why).
+// Waits for the file's lock, LOCK_WAIT at most (or until tEnd): Taken; Busy when another
+// process still holds it then; GaveUp as soon as fnGiveUp (when given) says so while it
+// waits; NoLocks where the file cannot be locked at all (errno tells why).
 ELockWait WaitForLock(int iFile, const std::function<bool()>& fnGiveUp = nullptr);
+ELockWait WaitForLock(int iFile, const std::function<bool()>& fnGiveUp, std::chrono::steady_clock::time_point tEnd);
 
 // The names of the hidden files of the target with the prefix in the folder.
 std::vector<std::string> HiddenNames(int iFolder, const std::string& sPrefix);

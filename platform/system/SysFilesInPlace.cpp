@@ -20,8 +20,13 @@ enum class ELock { Taken, Busy, Replaced };
 // the old one, written back) is on the disk: a second save waits for it, so that it copies
 // and writes whole contents. After the wait: Busy (ETXTBSY, the file is being written);
 // Replaced as soon as the name no longer leads to the file (a save by rename replaced it),
-// whose lock no longer matters. A file system without locks cannot tell.
-ELock LockForWriting(int iFolder, const std::string& sName, int iFile, int& iError) {
+// whose lock no longer matters. A file system without locks cannot tell. The lock that a
+// descriptor of ours holds (iHeldLock) already keeps the other saves out.
+ELock LockForWriting(int iFolder, const std::string& sName, int iFile, int iHeldLock, int& iError) {
+    struct stat oHeld, oFile;
+    if (iHeldLock >= 0 && ::fstat(iHeldLock, &oHeld) == 0 && ::fstat(iFile, &oFile) == 0 &&
+        oHeld.st_dev == oFile.st_dev && oHeld.st_ino == oFile.st_ino)
+        return StillNamed(iFolder, sName, iFile) ? ELock::Taken : ELock::Replaced;
     switch (WaitForLock(iFile, [&] { return !StillNamed(iFolder, sName, iFile); })) {
     case ELockWait::Busy:
         Fail(iError, ETXTBSY);
@@ -60,7 +65,8 @@ bool WriteBack(int iFile, int iCopy, const struct stat* pCopyMade, const std::st
 
 }  // namespace
 
-ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError, struct stat& oWritten) {
+ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError, struct stat& oWritten,
+                    int iHeldLock) {
     const int iFolder = oPlace.Folder();
     const int iFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
     CDescriptor oFile(::openat(iFolder, oPlace.NameText(), O_RDWR | iFlags));
@@ -75,7 +81,7 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     if (!SharedFolderAllows(iFolder, oStat)) return Failed(iError, EACCES);
     const int iFileFlags = ::fcntl(iFile, F_GETFL);
     if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
-    switch (LockForWriting(iFolder, oPlace.Name(), iFile, iError)) {
+    switch (LockForWriting(iFolder, oPlace.Name(), iFile, iHeldLock, iError)) {
     case ELock::Taken:
         break;
     case ELock::Busy:

@@ -26,11 +26,16 @@ inline ESaved Failed(int& iError, int iReason = errno) {
 // and written back from there on a failure; a kill then leaves the file partly
 // overwritten. A file we may write but not read gets neither. Again: a save by rename
 // replaced the file while this one waited for its lock or wrote it (the content would be
-// lost with the old file).
-ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError, struct stat& oWritten);
+// lost with the old file). iHeldLock: a descriptor of ours that holds the lock of the file
+// already (the lock of a change in turn), or -1; a second lock of it would wait for ours.
+ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError, struct stat& oWritten,
+                    int iHeldLock);
 
 // pOld is the existing file's status, or nullptr for a new name.
 ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, int& iError,
-                    struct stat& oWritten);
+                    struct stat& oWritten, int iHeldLock);
+
+// The save of WriteWholeFile, which takes one of the two ways; iHeldLock as for WriteInPlace.
+bool Save(const std::string& sPath, const std::string& sContent, int& iError, struct stat& oWritten, int iHeldLock);
 
 }  // namespace sys::files

@@ -7,12 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <ftw.h>
+#include <grp.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <chrono>
 #include <unistd.h>
 #include <vector>
 
@@ -20,7 +24,10 @@
 #include "ProcessesAtOnce.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/IniFiles.h"
+#include "platform/forms/SettingsFileIO.h"
 #include "platform/system/SysFiles.h"
+#include "platform/system/SysFilesChangeLock.h"
+#include "tests/FailingCalls.h"
 
 namespace {
 
@@ -37,6 +44,11 @@ long long BytesReadByThisProcess() {
 
 const uid_t OTHER_USER = 65534;
 
+// Runs as the other user in a child (groups, group, user); false where it cannot.
+bool BecomeOtherUser() {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(OTHER_USER) == 0 && ::setuid(OTHER_USER) == 0;
+}
+
 // fnWork's result (0 to 2) as the exit code of a child process that runs it as another user;
 // 3 where there is no other user to be.
 int ExitCodeAsOtherUser(const std::function<int()>& fnWork) {
@@ -50,10 +62,42 @@ int ExitCodeAsOtherUser(const std::function<int()>& fnWork) {
     return WEXITSTATUS(iStatus);
 }
 
+// fnWork's result (0 to 255) as the exit code of a child process that runs it; -1 where it
+// did not end normally.
+int ExitCodeOfChild(const std::function<int()>& fnWork) {
+    const pid_t iChild = ::fork();
+    if (iChild == 0) ::_exit(fnWork());
+    int iStatus = 0;
+    if (iChild < 0 || ::waitpid(iChild, &iStatus, 0) != iChild || !WIFEXITED(iStatus)) return -1;
+    return WEXITSTATUS(iStatus);
+}
+
 std::string ContentOf(const std::string& sFile) {
     std::ifstream oFile(sFile, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
 }
+
+int RemoveEntry(const char* pcPath, const struct stat*, int, FTW*) { return ::remove(pcPath); }
+
+// A folder of its own in /tmp, where other users can reach it, with the mode given; removed
+// with everything in it at the end.
+class CSharedFolder {
+public:
+    explicit CSharedFolder(mode_t uMode) {
+        char acFolder[] = "/tmp/inifile-XXXXXX";
+        if (::mkdtemp(acFolder) == nullptr) return;
+        m_sPath = acFolder;
+        ::chmod(acFolder, uMode);
+    }
+    ~CSharedFolder() {
+        if (!m_sPath.empty()) ::nftw(m_sPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    bool Made() const { return !m_sPath.empty(); }
+    const std::string& Path() const { return m_sPath; }
+
+private:
+    std::string m_sPath;
+};
 
 class IniFileTest : public ::testing::Test {
 protected:
@@ -76,14 +120,13 @@ protected:
         return std::string((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
     }
     bool FileExists() const { return ::access(m_sFile.c_str(), F_OK) == 0; }
-    // Names in the folder other than the INI file and the lock of its writers (a temporary
-    // file left behind).
+    // Names in the folder other than the INI file (a temporary file left behind).
     int StrayFiles() const {
         int n = 0;
         if (DIR* pDir = ::opendir(m_sFolder.c_str())) {
             while (const dirent* pEntry = ::readdir(pDir)) {
                 const std::string s = pEntry->d_name;
-                if (s != "." && s != ".." && s != "Tombasil.ini" && s != ".Tombasil.ini.TombasilLock") ++n;
+                if (s != "." && s != ".." && s != "Tombasil.ini") ++n;
             }
             ::closedir(pDir);
         }
@@ -265,17 +308,19 @@ TEST_F(IniFileTest, RefusedWritesStayInForceAndAreReportedOnce) {
     EXPECT_EQ(vsMessages[0], "Warning!|The settings cannot be saved to " + m_sFile +
                                  ": Permission denied.\nThey are kept until the program ends.");
 
-    // Another program changes the file: its other values come in, ours stay in force.
+    // Another program changes the file: its values come in, ours stay in force for the keys
+    // it left as they were; where it wrote one of ours since, its later value stands.
     ::chmod(m_sFile.c_str(), 0644);
     WriteFile("[Settings]\r\nTimeThreshold=0.9\r\nUseJulianDate=1\r\n");
     ::chmod(m_sFile.c_str(), 0444);
-    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.7);
+    EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.9);
+    EXPECT_EQ(oIni.ReadInteger("Settings", "DefTimeZone", 1), 3);
     EXPECT_TRUE(oIni.ReadBool("Settings", "UseJulianDate", false));
 
     // Writable again: the next write saves everything the run holds.
     ::chmod(m_sFile.c_str(), 0644);
     oIni.WriteString("Paths", "SpectraPath", "/data");
-    EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.7\r\nUseJulianDate=1\r\nDefTimeZone=3\r\n\r\n"
+    EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.9\r\nUseJulianDate=1\r\nDefTimeZone=3\r\n\r\n"
                              "[Paths]\r\nSpectraPath=/data\r\n");
     EXPECT_EQ(vsMessages.size(), 1u);
 
@@ -360,10 +405,9 @@ TEST_F(IniFileTest, AFileThatCouldNotBeReadIsReadAgain) {
 TEST_F(IniFileTest, AFileThatCannotBeReadIsNotOverwritten) {
     if (::geteuid() != 0) GTEST_SKIP() << "the file is made unreadable for another user, which needs root";
     // A folder that the other user may enter and write, with a file of theirs they cannot read.
-    char acFolder[] = "/tmp/inifile-XXXXXX";
-    ASSERT_NE(::mkdtemp(acFolder), nullptr);
-    ::chmod(acFolder, 0777);
-    const std::string sFile = std::string(acFolder) + "/Tombasil.ini";
+    const CSharedFolder oFolder(0777);
+    ASSERT_TRUE(oFolder.Made());
+    const std::string sFile = oFolder.Path() + "/Tombasil.ini";
     const std::string sOld = "[Paths]\r\nSpectraPath=/data\r\n";
     std::ofstream(sFile, std::ios::binary) << sOld;
     ASSERT_EQ(::chown(sFile.c_str(), OTHER_USER, OTHER_USER), 0);
@@ -376,8 +420,6 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNotOverwritten) {
     });
     Application->SetMessageBoxAnswerer(nullptr);
     const std::string sAfter = ContentOf(sFile);
-    ::unlink(sFile.c_str());
-    ::rmdir(acFolder);
     if (iExit == 3) GTEST_SKIP() << "no other user here";
     EXPECT_EQ(iExit, 0) << "the value is not in force";
     EXPECT_EQ(sAfter, sOld);
@@ -468,29 +510,133 @@ TEST_F(IniFileTest, AWriteThatCannotWaitForAnotherChangeIsKeptForTheRun) {
     EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.5\r\nDefTimeZone=3\r\nUseJulianDate=1\r\n");
 }
 
-// Where the folder takes no lock (it may not be written and holds none yet), a write is
-// refused and the file keeps its lines; reads work.
-TEST_F(IniFileTest, AFolderThatTakesNoLockRefusesWrites) {
+// An installed program: its folder is the superuser's and takes no new file, its INI file may
+// be written by every user. Users' writes are saved there in place, and several programs
+// that write it at once keep each other's values.
+TEST_F(IniFileTest, AnInstalledProgramsFolderTakesItsUsersWrites) {
     if (::geteuid() != 0) GTEST_SKIP() << "the folder is made unwritable for another user, which needs root";
-    char acFolder[] = "/tmp/inifile-XXXXXX";
-    ASSERT_NE(::mkdtemp(acFolder), nullptr);
-    ::chmod(acFolder, 0755);
-    const std::string sFile = std::string(acFolder) + "/Tombasil.ini";
-    const std::string sOld = "[Paths]\r\nSpectraPath=/data\r\n";
-    std::ofstream(sFile, std::ios::binary) << sOld;
+    if (ExitCodeAsOtherUser([] { return 0; }) == 3) GTEST_SKIP() << "no other user here";
+    const int PROCESSES = 3, VALUES = 40;
+    const CSharedFolder oFolder(0755);
+    ASSERT_TRUE(oFolder.Made());
+    const std::string sFile = oFolder.Path() + "/Tombasil.ini";
+    std::ofstream(sFile, std::ios::binary) << "[Paths]\r\nSpectraPath=/data\r\n";
     ::chmod(sFile.c_str(), 0666);
-    const int iExit = ExitCodeAsOtherUser([&] {
-        AnsiString sReport;
-        TIniFile::RefusalReporter() = [&](const AnsiString& sText) { sReport = sText; };
+    const bool bAllWritten = RunInProcessesAtOnce(PROCESSES, [&](int iProcess) {
+        if (!BecomeOtherUser()) return false;
+        bool bRefused = false;
+        TIniFile::RefusalReporter() = [&](const AnsiString&) { bRefused = true; };
         TIniFile oIni(sFile);
-        oIni.WriteString("Paths", "BitmapPath", "/charts");
-        const bool bRefused = sReport.find(": Permission denied.") != AnsiString::npos;
-        return bRefused && oIni.ReadString("Paths", "SpectraPath", ".") == "/data" ? 0 : 2;
+        for (int i = 0; i < VALUES; ++i)
+            oIni.WriteInteger("Process" + std::to_string(iProcess), "K" + std::to_string(i), i);
+        return !bRefused;
     });
-    const std::string sAfter = ContentOf(sFile);
-    ::unlink(sFile.c_str());
-    ::rmdir(acFolder);
-    if (iExit == 3) GTEST_SKIP() << "no other user here";
-    EXPECT_EQ(iExit, 0) << "the write was not refused, or the reads do not work";
-    EXPECT_EQ(sAfter, sOld);
+    EXPECT_TRUE(bAllWritten) << "a write was refused";
+    const TIniFile oIni(sFile);
+    int iKept = 0;
+    for (int p = 0; p < PROCESSES; ++p)
+        for (int i = 0; i < VALUES; ++i)
+            iKept += oIni.ReadInteger("Process" + std::to_string(p), "K" + std::to_string(i), -1) == i;
+    EXPECT_EQ(iKept, PROCESSES * VALUES);
+    EXPECT_EQ(oIni.ReadString("Paths", "SpectraPath", "."), "/data");
+    struct stat oStat;
+    ASSERT_EQ(::stat(sFile.c_str(), &oStat), 0);
+    EXPECT_EQ(oStat.st_uid, 0u) << "written in place";
+    EXPECT_EQ(oStat.st_mode & 0777, 0666u);
+}
+
+// The superuser with a strict umask writes a user's file first: the user's own writes of it
+// are saved afterwards, as before.
+TEST_F(IniFileTest, AFirstWriterWithAStrictUmaskLeavesTheFileToItsUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the file is another user's, which needs root";
+    if (ExitCodeAsOtherUser([] { return 0; }) == 3) GTEST_SKIP() << "no other user here";
+    const CSharedFolder oFolder(0755);
+    ASSERT_TRUE(oFolder.Made());
+    ASSERT_EQ(::chown(oFolder.Path().c_str(), OTHER_USER, OTHER_USER), 0);
+    const std::string sFile = oFolder.Path() + "/Tombasil.ini";
+    std::ofstream(sFile, std::ios::binary) << "[Paths]\r\nSpectraPath=/data\r\n";
+    ASSERT_EQ(::chown(sFile.c_str(), OTHER_USER, OTHER_USER), 0);
+    ::chmod(sFile.c_str(), 0644);
+    const mode_t uOldMask = ::umask(077);
+    TIniFile(sFile).WriteString("Paths", "BitmapPath", "/charts");
+    ::umask(uOldMask);
+    const int iExit = ExitCodeAsOtherUser([&] {
+        bool bRefused = false;
+        TIniFile::RefusalReporter() = [&](const AnsiString&) { bRefused = true; };
+        TIniFile(sFile).WriteString("Paths", "DataPath", "/spectra");
+        return bRefused ? 2 : 0;
+    });
+    EXPECT_EQ(iExit, 0) << "the user's write was refused";
+    EXPECT_EQ(ContentOf(sFile), "[Paths]\r\nSpectraPath=/data\r\nBitmapPath=/charts\r\nDataPath=/spectra\r\n");
+    std::vector<std::string> vNames;
+    if (DIR* pDir = ::opendir(oFolder.Path().c_str())) {
+        while (const dirent* pEntry = ::readdir(pDir))
+            if (std::strcmp(pEntry->d_name, ".") != 0 && std::strcmp(pEntry->d_name, "..") != 0)
+                vNames.push_back(pEntry->d_name);
+        ::closedir(pDir);
+    }
+    EXPECT_EQ(vNames, std::vector<std::string>{"Tombasil.ini"});
+}
+
+// While another program is held in its change of the file, a program waits a few seconds in
+// all, not for each write (a window that closes writes several values); the refused values
+// stay in force, and the first write that gets the lock saves them all.
+TEST_F(IniFileTest, AProgramWaitsAFewSecondsInAllForABusyFile) {
+    WriteFile("[Settings]\r\nTimeThreshold=0.5\r\n");
+    const auto fnOldReporter = TIniFile::RefusalReporter();
+    int iReports = 0;
+    TIniFile::RefusalReporter() = [&](const AnsiString&) { ++iReports; };
+    TIniFile oIni(m_sFile);
+    const auto tStart = std::chrono::steady_clock::now();
+    {
+        sys::CChangeLock oOther;
+        int iError = 0;
+        ASSERT_TRUE(oOther.Take(m_sFile, iError)) << std::strerror(iError);
+        for (int i = 0; i < 8; ++i) oIni.WriteInteger("FormSettings", "K" + std::to_string(i), i);
+    }
+    const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    EXPECT_LT(fSeconds, 8.0) << "the writes waited for the lock one after the other";
+    EXPECT_EQ(iReports, 1);
+    EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.5\r\n");
+    oIni.WriteInteger("FormSettings", "K8", 8);
+    TIniFile::RefusalReporter() = fnOldReporter;
+    std::string sExpected = "[Settings]\r\nTimeThreshold=0.5\r\n\r\n[FormSettings]\r\n";
+    for (int i = 0; i <= 8; ++i) sExpected += "K" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(FileContent(), sExpected);
+}
+
+// Where the file system offers no lock (NFS without its lock service), writes go ahead as
+// the saves do there.
+TEST_F(IniFileTest, WritesGoAheadWhereTheSystemHasNoLocks) {
+    WriteFile("[Settings]\r\nTimeThreshold=0.5\r\n");
+    const int iExit = ExitCodeOfChild([&] {
+        if (!FailCalls({SYS_flock}, ENOLCK)) return 5;
+        bool bRefused = false;
+        TIniFile::RefusalReporter() = [&](const AnsiString&) { bRefused = true; };
+        TIniFile oIni(m_sFile);
+        oIni.WriteInteger("Settings", "DefTimeZone", 3);
+        oIni.WriteInteger("Settings", "UseJulianDate", 1);
+        return bRefused ? 2 : 0;
+    });
+    if (iExit == 5) GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_EQ(iExit, 0) << "a write was refused";
+    EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.5\r\nDefTimeZone=3\r\nUseJulianDate=1\r\n");
+}
+
+// Under the lock the file's content tells whether it is as known: also a change that left its
+// size and times as they were (two saves in place of one size within one tick of the file
+// times), which the stamp alone cannot tell.
+TEST_F(IniFileTest, UnderTheLockTheContentTellsAChangeThatLeftTheStamp) {
+    WriteFile("[A]\r\nK=1\r\n");
+    const settingsio::SFileStamp oStamp = settingsio::SFileStamp::Of(m_sFile);
+    settingsio::SKnownFile oKnown{oStamp, "[A]\r\nK=2\r\n"};
+    EXPECT_TRUE(oKnown.Holds(oStamp, nullptr)) << "the stamp alone";
+    sys::CChangeLock oLock;
+    int iError = 0;
+    ASSERT_TRUE(oLock.Take(m_sFile, iError)) << std::strerror(iError);
+    EXPECT_FALSE(oKnown.Holds(oStamp, &oLock));
+    oKnown.sContent = "[A]\r\nK=1\r\n";
+    EXPECT_TRUE(oKnown.Holds(oStamp, &oLock));
+    oKnown.sContent += "L=1\r\n";
+    EXPECT_FALSE(oKnown.Holds(oStamp, &oLock));
 }

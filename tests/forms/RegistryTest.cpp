@@ -25,6 +25,8 @@
 
 #include "platform/forms/Registry.h"
 #include "platform/system/SysFiles.h"
+#include "platform/system/SysFilesChangeLock.h"
+#include "tests/FailingCalls.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/MemoryLimit.h"
 
@@ -193,10 +195,7 @@ TEST_F(RegistryTest, KeyTextStaysAKeyInsideTheStore) {
     oRegistry.WriteInteger("x/../../y", 1);
     EXPECT_TRUE(oRegistry.KeyExists("\\..\\..\\..\\..\\tmp\\escape"));
     const std::string sStore = TRegistry::StoreFileName();
-    const std::string sLock = sStore.substr(0, sStore.rfind('/')) + "/.HKEY_CURRENT_USER.reg.TombasilLock";
-    std::vector<std::string> vFiles = FilesBelow(m_sConfig);
-    std::sort(vFiles.begin(), vFiles.end());
-    EXPECT_EQ(vFiles, (std::vector<std::string>{sLock, sStore})) << "the store and the lock of its writers";
+    EXPECT_EQ(FilesBelow(m_sConfig), std::vector<std::string>{sStore}) << "the store alone";
     EXPECT_FALSE(oRegistry.OpenKey("Software\\Bad\nName", true)) << "names are single lines";
     EXPECT_THROW(oRegistry.WriteInteger("bad\nname", 1), ERegistryException);
 }
@@ -211,7 +210,7 @@ TEST_F(RegistryTest, AStoreThatCannotBeWrittenRefusesKeysAndValues) {
         oRegistry.WriteInteger("DefTimeZone", 1);
         ADD_FAILURE() << "the write was not refused";
     } catch (const ERegistryException& e) {
-        EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone'");
+        EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone'\nNot a directory");
     }
 }
 
@@ -428,7 +427,7 @@ TEST_F(RegistryTest, AStoreThatCannotBeLookedAtReadsAsEmptyAndIsNotReplaced) {
                 oRegistry.WriteInteger("DefTimeZone", 1);
                 ADD_FAILURE() << "the write was taken";
             } catch (const ERegistryException& e) {
-                EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone'");
+                EXPECT_EQ(e.Message, std::string("Failed to set data for 'DefTimeZone'\n") + sys::ErrorText(oCase.iError));
             }
         }
         EXPECT_EQ(StoreContent(), sStore);
@@ -528,7 +527,7 @@ TEST_F(RegistryTest, AWriteThatCannotWaitForAnotherChangeIsRefused) {
             oRegistry.WriteInteger("DefTimeZone", 2);
             ADD_FAILURE() << "written while another program changes the store";
         } catch (const ERegistryException& e) {
-            EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone'");
+            EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone'\nanother save is writing the file");
         }
     }
     EXPECT_EQ(StoreContent(), sBefore);
@@ -563,4 +562,94 @@ TEST_F(RegistryTest, AStoreTooLargeToBeReadIsRefusedBeforeItsFoldersAreMade) {
     }
     EXPECT_TRUE(FilesBelow(sOther).empty());
     EXPECT_NE(::access((sOther + "/binary-star-spectroscopy").c_str(), F_OK), 0) << "its folder was made";
+}
+
+// The store's folder takes no new file (0555), the store may be written by every user: users'
+// writes are saved in place, and programs that write it at once keep each other's values.
+TEST_F(RegistryTest, AStoreInAFolderThatTakesNoNewFileTakesItsUsersWrites) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the folder is made unwritable for another user, which needs root";
+    const int PROCESSES = 2, VALUES = 40;
+    const std::string sFile = TRegistry::StoreFileName();
+    const std::string sFolder = sFile.substr(0, sFile.rfind('/'));
+    ASSERT_EQ(::mkdir(sFolder.c_str(), 0755), 0);
+    std::ofstream(sFile, std::ios::binary) << "; Registry of the current user\n\n[Software\\Orlimbex\\Settings]\n"
+                                              "\"DefTimeZone\"=dword:00000002\n";
+    ::chmod(sFile.c_str(), 0666);
+    ::chmod(sFolder.c_str(), 0555);
+    ::chmod(m_sConfig.c_str(), 0755);
+    const bool bAllWritten = RunInProcessesAtOnce(PROCESSES, [&](int iProcess) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
+        try {
+            TRegistry oRegistry;
+            if (!oRegistry.OpenKey(SETTINGS, true)) return false;
+            for (int i = 0; i < VALUES; ++i)
+                oRegistry.WriteInteger("P" + std::to_string(iProcess) + "V" + std::to_string(i), i);
+        } catch (const ERegistryException&) {
+            return false;
+        }
+        return true;
+    });
+    ::chmod(sFolder.c_str(), 0755);
+    EXPECT_TRUE(bAllWritten) << "a write was refused (or no other user here)";
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
+    int iKept = 0;
+    for (int p = 0; p < PROCESSES; ++p)
+        for (int i = 0; i < VALUES; ++i) {
+            const AnsiString sName = "P" + std::to_string(p) + "V" + std::to_string(i);
+            iKept += oRegistry.ValueExists(sName) && oRegistry.ReadInteger(sName) == i;
+        }
+    EXPECT_EQ(iKept, PROCESSES * VALUES);
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 2);
+    EXPECT_EQ(FilesBelow(m_sConfig), std::vector<std::string>{sFile});
+}
+
+// Where the file system offers no lock, a write goes ahead as a save does there.
+TEST_F(RegistryTest, WritesGoAheadWhereTheSystemHasNoLocks) {
+    ASSERT_TRUE(TRegistry().OpenKey(SETTINGS, true));
+    const pid_t iChild = ::fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0) {
+        if (!FailCalls({SYS_flock}, ENOLCK)) ::_exit(5);
+        try {
+            TRegistry oRegistry;
+            if (!oRegistry.OpenKey(SETTINGS, true)) ::_exit(2);
+            oRegistry.WriteInteger("DefTimeZone", 3);
+        } catch (const ERegistryException&) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    if (WEXITSTATUS(iStatus) == 5) GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "2: the key, 3: the value refused";
+    TRegistry oRegistry;
+    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
+    EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 3);
+}
+
+// A store whose look gives no size beyond the limit, but that holds more when it is read (it
+// grew meanwhile; here a file of the system whose size shows only when read): refused as too
+// large, without a size.
+TEST_F(RegistryTest, AStoreThatHoldsMoreThanItsLookToldIsRefusedAsTooLarge) {
+    const std::string sFile = TRegistry::StoreFileName();
+    ::mkdir(sFile.substr(0, sFile.rfind('/')).c_str(), 0700);
+    ASSERT_EQ(::symlink("/proc/self/pagemap", sFile.c_str()), 0);
+    struct stat oStat;
+    if (::stat(sFile.c_str(), &oStat) != 0 || !S_ISREG(oStat.st_mode) || oStat.st_size > (64 << 20) ||
+        ::access(sFile.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no such file of the system here";
+    TRegistry oRegistry;
+    try {
+        oRegistry.WriteInteger("DefTimeZone", 1);
+        ADD_FAILURE() << "the write was taken";
+    } catch (const ERegistryException& e) {
+        EXPECT_EQ(e.Message, "Failed to set data for 'DefTimeZone': the registry file " + sFile +
+                                 " holds more than the 67108864 bytes it may hold");
+    }
+    struct stat oLink;
+    ASSERT_EQ(::lstat(sFile.c_str(), &oLink), 0);
+    EXPECT_TRUE(S_ISLNK(oLink.st_mode)) << "the store was replaced";
 }

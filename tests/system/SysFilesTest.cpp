@@ -1,8 +1,10 @@
 // The one safe save of every file, and the readers' refusal of anything but a regular file.
 #include "platform/system/SysFiles.h"
+#include "platform/system/SysFilesChangeLock.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/FailingCalls.h"
 #include "tests/FileSizeLimit.h"
 
 #include <cerrno>
@@ -633,31 +635,6 @@ const SSaveCase SAVE_CASES[] = {
     {"RefusesALoopOfLinks", LoopOfLinks, EWriter::Self, false, false, ELOOP},
     {"RefusesAMissingFolder", MissingFolder, EWriter::Self, false, false, ENOENT},
 };
-
-// Lets the listed system calls of this process fail with the reason (a seccomp filter);
-// false where the system cannot.
-bool FailCalls(std::initializer_list<long> lCalls, int iReason)
-{
-#if defined(__x86_64__)
-    std::vector<sock_filter> vFilter = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-    };
-    for (const long lCall : lCalls) {
-        vFilter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(lCall), 0, 1));
-        vFilter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(iReason) & SECCOMP_RET_DATA)));
-    }
-    vFilter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog oProgram{static_cast<unsigned short>(vFilter.size()), vFilter.data()};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &oProgram) == 0;
-#else
-    (void)lCalls;
-    (void)iReason;
-    return false;
-#endif
-}
 
 // Plays the fault in this process (a child of the test); false where it cannot be played.
 bool PlayFault(EFault eFault)
@@ -1574,26 +1551,100 @@ TEST(WriteWholeFile, TellsTheStatusOfTheFileItWrote)
     }
 }
 
-// Programs that change one file in turn: the lock beside the file waits a few seconds for
-// another holder, then refuses; a folder that takes no lock file refuses too.
-TEST(ChangeLock, WaitsForAnotherHolderAndThenRefuses)
+// Programs that change one file in turn: the lock is the file's own. A missing file is made,
+// empty, to carry it, and goes again where nothing was saved; a second taker waits a few
+// seconds, then is refused; a save in place under the lock counts it as its own.
+TEST(ChangeLock, TheFilesOwnLockWaitsThenRefuses)
 {
     ScratchFolder oFolder;
     const std::string sFile = oFolder.Path() + "/settings.ini";
     sys::CChangeLock oFirst, oSecond;
     int iError = 0;
-    EXPECT_EQ(sys::CChangeLock::ChangesOf(sFile), 0) << "no lock file, no change";
     ASSERT_TRUE(oFirst.Take(sFile, iError)) << std::strerror(iError);
-    EXPECT_EQ(::access((oFolder.Path() + "/.settings.ini.TombasilLock").c_str(), F_OK), 0);
-    EXPECT_EQ(oFirst.CountChange(), 1);
+    EXPECT_TRUE(oFirst.Held());
+    EXPECT_TRUE(oFirst.Holds(""));
+    EXPECT_FALSE(oFirst.Holds("K=1\r\n"));
     EXPECT_FALSE(oSecond.Take(sFile, iError));
     EXPECT_EQ(iError, ETXTBSY);
     oFirst.Release();
-    EXPECT_TRUE(oSecond.Take(sFile, iError)) << std::strerror(iError);
-    // The count of the changes made under the lock, also in another process.
-    EXPECT_EQ(oSecond.Changes(), 1);
-    EXPECT_EQ(oSecond.CountChange(), 2);
-    EXPECT_EQ(sys::CChangeLock::ChangesOf(sFile), 2);
+    EXPECT_NE(::access(sFile.c_str(), F_OK), 0) << "the empty file made for the lock stayed";
+    ASSERT_TRUE(oSecond.Take(sFile, iError)) << std::strerror(iError);
+    struct stat oWritten;
+    ASSERT_TRUE(oSecond.Write("K=1\r\n", iError, oWritten)) << std::strerror(iError);
+    oSecond.Release();
+    EXPECT_EQ(ReadBytes(sFile), "K=1\r\n");
+
+    // A file with a second hard link is saved in place, under the lock taken here.
+    const std::string sInPlace = HardLink(oFolder.Path()).sFile;
+    ASSERT_TRUE(oFirst.Take(sInPlace, iError)) << std::strerror(iError);
+    EXPECT_TRUE(oFirst.Holds(OLD_CONTENT));
+    EXPECT_TRUE(oFirst.Write(NEW_CONTENT, iError, oWritten)) << std::strerror(iError);
+    EXPECT_TRUE(oFirst.Holds(NEW_CONTENT));
+    oFirst.Release();
+
     EXPECT_FALSE(sys::CChangeLock().Take(oFolder.Path() + "/no-such-folder/settings.ini", iError));
     EXPECT_EQ(iError, ENOENT);
+    EXPECT_FALSE(sys::CChangeLock().Take(oFolder.Path(), iError));
+    EXPECT_EQ(iError, EISDIR);
+    std::vector<std::string> vHidden;
+    if (DIR* pDir = ::opendir(oFolder.Path().c_str())) {
+        while (const dirent* pEntry = ::readdir(pDir))
+            if (pEntry->d_name[0] == '.' && std::strcmp(pEntry->d_name, ".") != 0 && std::strcmp(pEntry->d_name, "..") != 0)
+                vHidden.push_back(pEntry->d_name);
+        ::closedir(pDir);
+    }
+    EXPECT_TRUE(vHidden.empty()) << "the lock needs no file of its own: " << vHidden.front();
+}
+
+// A taker that waits for a file which a save by rename replaces takes the new file at once,
+// though the old one's lock is still held.
+TEST(ChangeLock, AWaiterTakesTheFileThatReplacedTheLockedOne)
+{
+    ScratchFolder oFolder;
+    const std::string sFile = oFolder.Path() + "/settings.ini";
+    WriteBytes(sFile, OLD_CONTENT);
+    sys::CChangeLock oHolder;
+    int iError = 0;
+    ASSERT_TRUE(oHolder.Take(sFile, iError)) << std::strerror(iError);
+    const pid_t iChild = ::fork();
+    if (iChild == 0) {
+        sys::CChangeLock oWaiter;
+        int iChildError = 0;
+        if (!oWaiter.Take(sFile, iChildError)) ::_exit(iChildError == ETXTBSY ? 2 : 3);
+        ::_exit(oWaiter.Holds(NEW_CONTENT) ? 0 : 4);
+    }
+    // The child waits for the lock (or comes later and finds the new file).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    struct stat oWritten;
+    ASSERT_TRUE(oHolder.Write(NEW_CONTENT, iError, oWritten)) << std::strerror(iError);
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    oHolder.Release();
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "2: refused as busy, 3: another failure, 4: not the new file";
+}
+
+// Where the file system offers no lock (ENOLCK), a change goes ahead without one, as a save
+// does there.
+TEST(ChangeLock, WithoutLocksAChangeGoesAhead)
+{
+    ScratchFolder oFolder;
+    const std::string sFile = oFolder.Path() + "/settings.ini";
+    WriteBytes(sFile, OLD_CONTENT);
+    const pid_t iChild = ::fork();
+    if (iChild == 0) {
+        if (!FailCalls({SYS_flock}, ENOLCK)) ::_exit(5);
+        sys::CChangeLock oLock;
+        int iError = 0;
+        if (!oLock.Take(sFile, iError)) ::_exit(2);
+        if (oLock.Held() || !oLock.Taken()) ::_exit(3);
+        struct stat oWritten;
+        ::_exit(oLock.Holds(OLD_CONTENT) && oLock.Write(NEW_CONTENT, iError, oWritten) ? 0 : 4);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    if (WEXITSTATUS(iStatus) == 5) GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "2: refused, 3: counted as locked, 4: not written";
+    EXPECT_EQ(ReadBytes(sFile), NEW_CONTENT);
 }

@@ -562,7 +562,7 @@ TEST_F(MainFormTest, ASettingsStoreThatCannotBeWrittenIsReportedAndTheWindowClos
         else user::Click(f->btnQuit);
         ::setenv("XDG_CONFIG_HOME", m_sConfig.c_str(), 1);
         ASSERT_EQ(m_vMessages.size(), 1u) << "one message, not one per value";
-        EXPECT_EQ(m_vMessages[0].sText, "Failed to open key 'Software\\Orlimbex\\Settings'");
+        EXPECT_EQ(m_vMessages[0].sText, "Failed to open key 'Software\\Orlimbex\\Settings'\nNot a directory");
         EXPECT_EQ(m_vMessages[0].iFlags, MB_OK | MB_ICONSTOP);
         EXPECT_FALSE(f->Visible()) << "the window closes after the message";
     }
