@@ -11,15 +11,16 @@
 // The program run keeps each file's settings in memory: the file is read again only when it
 // changed on the disk (its inode, size or times), not once per key; a file that cannot be
 // read at the moment is read again at the next call. Other programs of the system may write
-// the file too: a write reads the file, changes it and saves it while it holds the lock
-// beside it (sys::CChangeLock), which the others wait for, and what it keeps of the file
-// afterwards is the file it wrote. A write that the system refuses (a read-only file or
-// folder, a full disk, another program's change that takes more than a few seconds, a
-// folder that takes no lock), or one to a file that cannot be read (it would lose the
-// file's other lines), stops nothing: the value stays in force
+// the file too: a write reads the file, changes it and saves it while it holds the file's
+// lock (sys::CChangeLock), which the others wait for, and what it keeps of the file
+// afterwards is the file it wrote. A write that the system refuses (a read-only file, a
+// folder that takes no new file where there is none yet, a full disk, another program's
+// change that holds the lock longer than this program waits), or one to a file that cannot
+// be read (it would lose the file's other lines), stops nothing: the value stays in force
 // for every later read of this program run, also after the file changed on the disk, and is
-// saved with the next write that succeeds. The first refusal for a file is told once, with
-// the file and the reason, to the reporter (the application object shows it as a warning).
+// saved with the next write that succeeds; unless another program writes that key meanwhile,
+// whose later value then stands. The first refusal for a file is told once, with the file
+// and the reason, to the reporter (the application object shows it as a warning).
 #pragma once
 
 #include <functional>

@@ -8,9 +8,9 @@
 // sees the store file as it is now: the program run keeps the store as it last read or saved
 // it, and reads the file again when it changed on the disk (its inode, size or times). Every
 // change saves the whole store through sys::WriteWholeFile, as a rule replacing the file in
-// one step, while it holds the lock beside the file (sys::CChangeLock) that the other
-// programs of the system wait for: the reading, the change and the save are one step, and a
-// change that cannot wait long enough is refused. Reading creates nothing. A store file that
+// one step, while it holds the file's lock (sys::CChangeLock) that the other programs of the
+// system wait for: the reading, the change and the save are one step, and a change that
+// cannot wait long enough is refused. Reading creates nothing. A store file that
 // could not be read (or not even looked at), or that holds more than 64 MiB, reads as empty
 // and is never replaced.
 #pragma once
@@ -54,7 +54,8 @@ public:
     // Reads raise ERegistryException ("Invalid data type for '<name>'") when the value is
     // missing or has another type or size; writes raise it ("Failed to set data for '<name>'")
     // when the store refuses, followed by the file, its size and the limit for a store too
-    // large to be read. A write replaces a value of the same name, whatever its type.
+    // large to be read, else by the system's reason on a line of its own. A write replaces a
+    // value of the same name, whatever its type.
     int ReadInteger(const AnsiString& sName) const;  // REG_DWORD
     void WriteInteger(const AnsiString& sName, int iValue);
     bool ReadBool(const AnsiString& sName) const;  // REG_DWORD, true when not 0
@@ -69,7 +70,8 @@ public:
     static AnsiString StoreFileName();
     // Why the store refuses changes, beyond the refusal itself: ": the registry file <file>
     // holds <size> bytes, more than the <limit> bytes it may hold" for a store too large to
-    // be read; empty otherwise.
+    // be read; else "\n" and the system's reason (for example "another save is writing the
+    // file"), empty where there is none.
     static AnsiString StoreRefusal();
 
 private:
