@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <ftw.h>
 #include <sys/stat.h>
 
 #include "platform/forms/Registry.h"
 #include "tool/RegistrySettingsClass.h"
 
 namespace {
+
+int RemoveEntry(const char* pcPath, const struct stat*, int, FTW*) { return ::remove(pcPath); }
 
 // A configuration folder of the benchmark's own; the store file inside it, as the tool keeps it.
 class CScratchStore {
@@ -37,10 +40,9 @@ public:
                       "\"LongDeg\"=hex:00,00,00,00,00,00,2c,40\n\"LongMin\"=hex:00,00,00,00,00,00,00,00\n"
                       "\"LatDeg\"=hex:00,00,00,00,00,00,4b,40\n\"LatMin\"=hex:00,00,00,00,00,00,00,00\n";
     }
+    // Everything in the folder goes with it, also what a save may leave beside the store.
     ~CScratchStore() {
-        std::remove(m_sFile.c_str());
-        std::remove(m_sFile.substr(0, m_sFile.rfind('/')).c_str());
-        std::remove(m_sFolder.c_str());
+        if (!m_sFolder.empty()) ::nftw(m_sFolder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
     bool Ready() const { return !m_sFolder.empty(); }
     // A new file of the same content put in place of the old, as another program saves it, so
