@@ -37,7 +37,9 @@ bool SFileStamp::operator==(const SFileStamp& o) const {
 }
 
 bool SKnownFile::Holds(const SFileStamp& oNow, const sys::CChangeLock* pLock) const {
-    return pLock != nullptr ? pLock->Holds(sContent) : oNow == oStamp;
+    if (!(oNow == oStamp)) return false;
+    const bool bInSeconds = oStamp.oModified.tv_nsec == 0 && oStamp.oChanged.tv_nsec == 0;
+    return pLock == nullptr || !bInSeconds || pLock->Holds(sContent);
 }
 
 }  // namespace settingsio

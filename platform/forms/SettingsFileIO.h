@@ -37,10 +37,10 @@ struct SKnownFile {
     SFileStamp oStamp;
     std::string sContent;
 
-    // Whether the file is still as known, now that it has the stamp oNow. Under the change
-    // lock (pLock) the file's content tells, which shows every change, also one that left
-    // the stamp as it was (two saves in place of one size within a tick of the file times);
-    // without it, the stamp.
+    // Whether the file is still as known, now that it has the stamp oNow. The stamp tells:
+    // every change under the change lock leaves the file later times than it found. Where
+    // the file system keeps its times in whole seconds, two changes within one second may
+    // leave the same stamp, and under the lock (pLock) the file's content tells.
     bool Holds(const SFileStamp& oNow, const sys::CChangeLock* pLock) const;
 };
 

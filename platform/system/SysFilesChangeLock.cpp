@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "SysFilesHidden.h"
@@ -96,6 +98,7 @@ bool CChangeLock::Take(const std::string& sPath, int& iError) {
         // A save by rename replaced the file while we waited for it, or before we got it.
         if (eWait == ELockWait::GaveUp || fnReplaced()) continue;
         s_llWaitedInVain = 0;
+        if (::fstat(oFile.Get(), &m_oFound) != 0) return Fail(iError);
         m_bLocked = eWait == ELockWait::Taken;
         m_bMade = bMade;
         m_sPath = sPath;
@@ -146,7 +149,51 @@ bool CChangeLock::Write(const std::string& sContent, int& iError, struct stat& o
         return false;
     }
     m_bMade = false;
+    MakeLater(oWritten);
     return true;
+}
+
+namespace {
+
+bool Later(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Times kept in whole seconds, as where the file system keeps no finer ones.
+bool InSeconds(const struct stat& oStat) {
+    return oStat.st_mtim.tv_nsec == 0 && oStat.st_ctim.tv_nsec == 0;
+}
+
+// How often a user who may write the file but does not own it gives it the time of now, a
+// millisecond apart, waiting for the next tick of the file times.
+const int TICK_TRIES = 50;
+
+}  // namespace
+
+void CChangeLock::MakeLater(struct stat& oWritten) const {
+    if (Later(oWritten.st_mtim, m_oFound.st_mtim) || (InSeconds(oWritten) && InSeconds(m_oFound))) return;
+    CPlace oPlace;
+    if (oPlace.Resolve(m_sPath) != 0) return;
+    struct timespec aoTimes[2] = {{0, UTIME_OMIT}, m_oFound.st_mtim};
+    // A nanosecond later: the owner (and the superuser) may give any time.
+    if (++aoTimes[1].tv_nsec == 1000000000) {
+        aoTimes[1].tv_sec++;
+        aoTimes[1].tv_nsec = 0;
+    }
+    for (int iTry = 0; iTry <= TICK_TRIES; iTry++) {
+        if (::utimensat(oPlace.Folder(), oPlace.NameText(), aoTimes, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != EPERM || aoTimes[1].tv_nsec == UTIME_NOW) return;
+            aoTimes[1] = {0, UTIME_NOW};
+            continue;
+        }
+        struct stat oNow;
+        if (::fstatat(oPlace.Folder(), oPlace.NameText(), &oNow, AT_SYMLINK_NOFOLLOW) != 0 ||
+            oNow.st_dev != oWritten.st_dev || oNow.st_ino != oWritten.st_ino)
+            return;
+        oWritten = oNow;
+        if (Later(oNow.st_mtim, m_oFound.st_mtim)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace sys

@@ -39,15 +39,25 @@ public:
 
     // While taken: whether the file holds exactly sContent, read from the file itself, so
     // that every change shows, also one that left the file's size and times as they were
-    // (two saves in place of one size within one tick of the file times).
+    // (where the file system keeps its times in whole seconds, two saves in place of one size
+    // within one second).
     bool Holds(const std::string& sContent) const;
 
     // While taken: saves sContent as sys::WriteWholeFile does, to the file of the path given
-    // to Take; a save in place of it counts this lock as its own.
+    // to Take; a save in place of it counts this lock as its own. The file written gets a
+    // later modification time than the one found under the lock had (two saves within one
+    // tick of the file times would leave the same one), so that, where the file system keeps
+    // times finer than seconds, no two states of the file that changes under the lock make
+    // look alike: a stamp that is still as known tells that no such change came since.
+    // oWritten is the status of the file written, as it is then.
     bool Write(const std::string& sContent, int& iError, struct stat& oWritten);
 
 private:
+    void MakeLater(struct stat& oWritten) const;
+
     std::string m_sPath;
+    // The status of the file as the lock found it.
+    struct stat m_oFound {};
     // The folder of the locked file, open, and its name there.
     int m_iFolder = -1;
     std::string m_sName;

@@ -623,12 +623,12 @@ TEST_F(IniFileTest, WritesGoAheadWhereTheSystemHasNoLocks) {
     EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.5\r\nDefTimeZone=3\r\nUseJulianDate=1\r\n");
 }
 
-// Under the lock the file's content tells whether it is as known: also a change that left its
-// size and times as they were (two saves in place of one size within one tick of the file
-// times), which the stamp alone cannot tell.
-TEST_F(IniFileTest, UnderTheLockTheContentTellsAChangeThatLeftTheStamp) {
+// Where the file system keeps its times in whole seconds, two changes within one second may
+// leave the same stamp: under the lock the file's content tells whether it is as known.
+TEST_F(IniFileTest, StampsInWholeSecondsAreCheckedByTheContentUnderTheLock) {
     WriteFile("[A]\r\nK=1\r\n");
-    const settingsio::SFileStamp oStamp = settingsio::SFileStamp::Of(m_sFile);
+    settingsio::SFileStamp oStamp = settingsio::SFileStamp::Of(m_sFile);
+    oStamp.oModified.tv_nsec = oStamp.oChanged.tv_nsec = 0;
     settingsio::SKnownFile oKnown{oStamp, "[A]\r\nK=2\r\n"};
     EXPECT_TRUE(oKnown.Holds(oStamp, nullptr)) << "the stamp alone";
     sys::CChangeLock oLock;

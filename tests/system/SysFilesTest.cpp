@@ -1624,6 +1624,35 @@ TEST(ChangeLock, AWaiterTakesTheFileThatReplacedTheLockedOne)
     EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "2: refused as busy, 3: another failure, 4: not the new file";
 }
 
+// A change under the lock leaves the file a later modification time than the one it found, in
+// place and by rename, so that no two states share a stamp (a program that knows one would
+// miss the other's change): also where the time found is not behind the clock's, as after a
+// save within the same tick of the file times (here: a time ahead of it).
+TEST(ChangeLock, EveryChangeLeavesALaterTime)
+{
+    ScratchFolder oFolder;
+    const std::string sByRename = oFolder.Path() + "/settings.ini";
+    WriteBytes(sByRename, OLD_CONTENT);
+    for (const std::string& sFile : {sByRename, HardLink(oFolder.Path()).sFile}) {
+        SCOPED_TRACE(sFile);
+        struct timespec aoTimes[2] = {{0, UTIME_OMIT}, {0, 0}};
+        ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &aoTimes[1]), 0);
+        aoTimes[1].tv_sec += 10;
+        ASSERT_EQ(::utimensat(AT_FDCWD, sFile.c_str(), aoTimes, 0), 0);
+        sys::CChangeLock oLock;
+        int iError = 0;
+        struct stat oWritten, oNamed;
+        ASSERT_TRUE(oLock.Take(sFile, iError)) << std::strerror(iError);
+        ASSERT_TRUE(oLock.Write(OLD_CONTENT, iError, oWritten)) << std::strerror(iError);
+        ASSERT_EQ(::stat(sFile.c_str(), &oNamed), 0);
+        EXPECT_TRUE(oNamed.st_mtim.tv_sec == oWritten.st_mtim.tv_sec && oNamed.st_mtim.tv_nsec == oWritten.st_mtim.tv_nsec &&
+                    oNamed.st_ctim.tv_sec == oWritten.st_ctim.tv_sec && oNamed.st_ctim.tv_nsec == oWritten.st_ctim.tv_nsec)
+            << "the status given is not the file's";
+        EXPECT_TRUE(oWritten.st_mtim.tv_sec > aoTimes[1].tv_sec ||
+                    (oWritten.st_mtim.tv_sec == aoTimes[1].tv_sec && oWritten.st_mtim.tv_nsec > aoTimes[1].tv_nsec));
+    }
+}
+
 // Where the file system offers no lock (ENOLCK), a change goes ahead without one, as a save
 // does there.
 TEST(ChangeLock, WithoutLocksAChangeGoesAhead)
