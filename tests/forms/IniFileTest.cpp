@@ -99,6 +99,28 @@ private:
     std::string m_sPath;
 };
 
+// Process iProcess's writes of the tests of programs that write one file at once: true where
+// none was refused.
+bool WriteValuesOfProcess(const std::string& sFile, int iProcess, int iValues) {
+    bool bRefused = false;
+    TIniFile::RefusalReporter() = [&](const AnsiString&) { bRefused = true; };
+    TIniFile oIni(sFile);
+    for (int i = 0; i < iValues; ++i)
+        oIni.WriteInteger(i % 2 == 0 ? "Paths" : "Process" + std::to_string(iProcess),
+                          "P" + std::to_string(iProcess) + "K" + std::to_string(i), i);
+    return !bRefused;
+}
+
+// How many of the values that WriteValuesOfProcess writes the file holds.
+int ValuesKept(const TIniFile& oIni, int iProcesses, int iValues) {
+    int iKept = 0;
+    for (int p = 0; p < iProcesses; ++p)
+        for (int i = 0; i < iValues; ++i)
+            iKept += oIni.ReadInteger(i % 2 == 0 ? "Paths" : "Process" + std::to_string(p),
+                                      "P" + std::to_string(p) + "K" + std::to_string(i), -1) == i;
+    return iKept;
+}
+
 class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -465,23 +487,11 @@ TEST_F(IniFileTest, AWriteKeepsTheFilesPermissions) {
 TEST_F(IniFileTest, ProgramsThatWriteTheFileAtOnceKeepEachOthersValues) {
     const int PROCESSES = 3, VALUES = 60;
     WriteFile("[Settings]\r\nTimeThreshold=0.5\r\n");
-    const bool bAllWritten = RunInProcessesAtOnce(PROCESSES, [&](int iProcess) {
-        bool bRefused = false;
-        TIniFile::RefusalReporter() = [&](const AnsiString&) { bRefused = true; };
-        TIniFile oIni(m_sFile);
-        for (int i = 0; i < VALUES; ++i)
-            oIni.WriteInteger(i % 2 == 0 ? "Paths" : "Process" + std::to_string(iProcess),
-                              "P" + std::to_string(iProcess) + "K" + std::to_string(i), i);
-        return !bRefused;
-    });
+    const bool bAllWritten = RunInProcessesAtOnce(
+        PROCESSES, [&](int iProcess) { return WriteValuesOfProcess(m_sFile, iProcess, VALUES); });
     EXPECT_TRUE(bAllWritten) << "a write was refused";
     const TIniFile oIni(m_sFile);
-    int iKept = 0;
-    for (int p = 0; p < PROCESSES; ++p)
-        for (int i = 0; i < VALUES; ++i)
-            iKept += oIni.ReadInteger(i % 2 == 0 ? "Paths" : "Process" + std::to_string(p),
-                                      "P" + std::to_string(p) + "K" + std::to_string(i), -1) == i;
-    EXPECT_EQ(iKept, PROCESSES * VALUES);
+    EXPECT_EQ(ValuesKept(oIni, PROCESSES, VALUES), PROCESSES * VALUES);
     EXPECT_DOUBLE_EQ(oIni.ReadFloat("Settings", "TimeThreshold", 0.2), 0.5);
     EXPECT_EQ(StrayFiles(), 0);
 }
@@ -523,21 +533,11 @@ TEST_F(IniFileTest, AnInstalledProgramsFolderTakesItsUsersWrites) {
     std::ofstream(sFile, std::ios::binary) << "[Paths]\r\nSpectraPath=/data\r\n";
     ::chmod(sFile.c_str(), 0666);
     const bool bAllWritten = RunInProcessesAtOnce(PROCESSES, [&](int iProcess) {
-        if (!BecomeOtherUser()) return false;
-        bool bRefused = false;
-        TIniFile::RefusalReporter() = [&](const AnsiString&) { bRefused = true; };
-        TIniFile oIni(sFile);
-        for (int i = 0; i < VALUES; ++i)
-            oIni.WriteInteger("Process" + std::to_string(iProcess), "K" + std::to_string(i), i);
-        return !bRefused;
+        return BecomeOtherUser() && WriteValuesOfProcess(sFile, iProcess, VALUES);
     });
     EXPECT_TRUE(bAllWritten) << "a write was refused";
     const TIniFile oIni(sFile);
-    int iKept = 0;
-    for (int p = 0; p < PROCESSES; ++p)
-        for (int i = 0; i < VALUES; ++i)
-            iKept += oIni.ReadInteger("Process" + std::to_string(p), "K" + std::to_string(i), -1) == i;
-    EXPECT_EQ(iKept, PROCESSES * VALUES);
+    EXPECT_EQ(ValuesKept(oIni, PROCESSES, VALUES), PROCESSES * VALUES);
     EXPECT_EQ(oIni.ReadString("Paths", "SpectraPath", "."), "/data");
     struct stat oStat;
     ASSERT_EQ(::stat(sFile.c_str(), &oStat), 0);

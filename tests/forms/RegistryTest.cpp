@@ -34,6 +34,8 @@ namespace {
 
 int RemoveEntry(const char* pcPath, const struct stat*, int, FTW*) { return ::remove(pcPath); }
 
+const char* const SETTINGS = "Software\\Orlimbex\\Settings";
+
 // Each test gets an empty configuration folder of its own.
 class RegistryTest : public ::testing::Test {
 protected:
@@ -56,6 +58,31 @@ protected:
         return std::string((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
     }
     bool StoreExists() const { return ::access(TRegistry::StoreFileName().c_str(), F_OK) == 0; }
+    // Process iProcess's writes of the tests of programs that write the store at once: true
+    // where none was refused.
+    static bool WriteValuesOfProcess(int iProcess, int iValues) {
+        try {
+            TRegistry oRegistry;
+            if (!oRegistry.OpenKey(SETTINGS, true)) return false;
+            for (int i = 0; i < iValues; ++i)
+                oRegistry.WriteInteger("P" + std::to_string(iProcess) + "V" + std::to_string(i), i);
+        } catch (const ERegistryException&) {
+            return false;
+        }
+        return true;
+    }
+    // How many of the values that WriteValuesOfProcess writes the store holds.
+    static int ValuesKept(int iProcesses, int iValues) {
+        TRegistry oRegistry;
+        if (!oRegistry.OpenKey(SETTINGS, false)) return 0;
+        int iKept = 0;
+        for (int p = 0; p < iProcesses; ++p)
+            for (int i = 0; i < iValues; ++i) {
+                const AnsiString sName = "P" + std::to_string(p) + "V" + std::to_string(i);
+                iKept += oRegistry.ValueExists(sName) && oRegistry.ReadInteger(sName) == i;
+            }
+        return iKept;
+    }
     // The store as another program saves it: a new file put in place of the old.
     void ReplaceStore(const std::string& sContent) const {
         const std::string sFile = TRegistry::StoreFileName();
@@ -88,7 +115,6 @@ protected:
     bool m_bHadConfig = false;
 };
 
-const char* const SETTINGS = "Software\\Orlimbex\\Settings";
 
 }  // namespace
 
@@ -489,27 +515,10 @@ TEST_F(RegistryTest, AReadingThatRunsOutOfMemoryLeavesTheStoreUnreadAndUnreplace
 TEST_F(RegistryTest, ProgramsThatWriteTheStoreAtOnceKeepEachOthersValues) {
     const int PROCESSES = 2, VALUES = 150;
     ASSERT_TRUE(TRegistry().OpenKey(SETTINGS, true));
-    const bool bAllWritten = RunInProcessesAtOnce(PROCESSES, [&](int iProcess) {
-        TRegistry oRegistry;
-        if (!oRegistry.OpenKey(SETTINGS, true)) return false;
-        try {
-            for (int i = 0; i < VALUES; ++i)
-                oRegistry.WriteInteger("P" + std::to_string(iProcess) + "V" + std::to_string(i), i);
-        } catch (const ERegistryException&) {
-            return false;
-        }
-        return true;
-    });
+    const bool bAllWritten = RunInProcessesAtOnce(
+        PROCESSES, [&](int iProcess) { return WriteValuesOfProcess(iProcess, VALUES); });
     EXPECT_TRUE(bAllWritten) << "a write was refused";
-    TRegistry oRegistry;
-    ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
-    int iKept = 0;
-    for (int p = 0; p < PROCESSES; ++p)
-        for (int i = 0; i < VALUES; ++i) {
-            const AnsiString sName = "P" + std::to_string(p) + "V" + std::to_string(i);
-            iKept += oRegistry.ValueExists(sName) && oRegistry.ReadInteger(sName) == i;
-        }
-    EXPECT_EQ(iKept, PROCESSES * VALUES);
+    EXPECT_EQ(ValuesKept(PROCESSES, VALUES), PROCESSES * VALUES);
 }
 
 // A write waits a few seconds for another program's change; one that takes longer is refused
@@ -578,28 +587,14 @@ TEST_F(RegistryTest, AStoreInAFolderThatTakesNoNewFileTakesItsUsersWrites) {
     ::chmod(sFolder.c_str(), 0555);
     ::chmod(m_sConfig.c_str(), 0755);
     const bool bAllWritten = RunInProcessesAtOnce(PROCESSES, [&](int iProcess) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
-        try {
-            TRegistry oRegistry;
-            if (!oRegistry.OpenKey(SETTINGS, true)) return false;
-            for (int i = 0; i < VALUES; ++i)
-                oRegistry.WriteInteger("P" + std::to_string(iProcess) + "V" + std::to_string(i), i);
-        } catch (const ERegistryException&) {
-            return false;
-        }
-        return true;
+        return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+               WriteValuesOfProcess(iProcess, VALUES);
     });
     ::chmod(sFolder.c_str(), 0755);
     EXPECT_TRUE(bAllWritten) << "a write was refused (or no other user here)";
+    EXPECT_EQ(ValuesKept(PROCESSES, VALUES), PROCESSES * VALUES);
     TRegistry oRegistry;
     ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));
-    int iKept = 0;
-    for (int p = 0; p < PROCESSES; ++p)
-        for (int i = 0; i < VALUES; ++i) {
-            const AnsiString sName = "P" + std::to_string(p) + "V" + std::to_string(i);
-            iKept += oRegistry.ValueExists(sName) && oRegistry.ReadInteger(sName) == i;
-        }
-    EXPECT_EQ(iKept, PROCESSES * VALUES);
     EXPECT_EQ(oRegistry.ReadInteger("DefTimeZone"), 2);
     EXPECT_EQ(FilesBelow(m_sConfig), std::vector<std::string>{sFile});
 }
