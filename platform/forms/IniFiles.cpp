@@ -111,7 +111,7 @@ public:
             sContent.clear();
         }
         m_iReadError = 0;
-        m_oKnown = SKnownFile{oStamp, sContent};
+        m_oKnown = SKnownFile(oStamp, sContent);
         m_bLoaded = true;
         Take(std::move(sContent));
         // A refused value stays in force only while the file holds for its key what it held
@@ -167,7 +167,7 @@ public:
     // stamp is that of the file this save wrote (oWritten), not of whatever the name leads to
     // by now: another program may have saved after us.
     void Saved(const struct stat& oWritten) {
-        m_oKnown = SKnownFile{SFileStamp::Of(oWritten), m_sText};
+        m_oKnown = SKnownFile(SFileStamp::Of(oWritten), m_sText);
         m_vRefused.clear();
     }
 

@@ -336,7 +336,7 @@ private:
         }
         m_iFailure = 0;
         m_oStore = std::move(oRead);
-        m_oKnown = settingsio::SKnownFile{oStamp, std::move(sContent)};
+        m_oKnown = settingsio::SKnownFile(oStamp, sContent);
         m_bLoaded = true;
         return true;
     }
@@ -376,7 +376,7 @@ private:
             return false;
         }
         // The file this save wrote, not whatever the name leads to by now.
-        m_oKnown = settingsio::SKnownFile{settingsio::SFileStamp::Of(oWritten), std::move(sText)};
+        m_oKnown = settingsio::SKnownFile(settingsio::SFileStamp::Of(oWritten), sText);
         return true;
     }
 

@@ -36,10 +36,12 @@ bool SFileStamp::operator==(const SFileStamp& o) const {
            oChanged.tv_sec == o.oChanged.tv_sec && oChanged.tv_nsec == o.oChanged.tv_nsec;
 }
 
+SKnownFile::SKnownFile(const SFileStamp& oFileStamp, const std::string& sFileContent) : oStamp(oFileStamp) {
+    if (InSeconds()) sContent = sFileContent;
+}
+
 bool SKnownFile::Holds(const SFileStamp& oNow, const sys::CChangeLock* pLock) const {
-    if (!(oNow == oStamp)) return false;
-    const bool bInSeconds = oStamp.oModified.tv_nsec == 0 && oStamp.oChanged.tv_nsec == 0;
-    return pLock == nullptr || !bInSeconds || pLock->Holds(sContent);
+    return oNow == oStamp && (pLock == nullptr || !InSeconds() || pLock->Holds(sContent));
 }
 
 }  // namespace settingsio

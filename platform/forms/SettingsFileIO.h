@@ -35,7 +35,13 @@ struct SFileStamp {
 // A settings file as a program run last read or wrote it: its stamp and its content.
 struct SKnownFile {
     SFileStamp oStamp;
-    std::string sContent;
+    std::string sContent;  // kept only for a stamp in whole seconds
+
+    SKnownFile() = default;
+    SKnownFile(const SFileStamp& oFileStamp, const std::string& sFileContent);
+    // Whether the stamp's times are whole seconds, as where the file system keeps no finer
+    // ones: then two changes within one second may leave the same stamp.
+    bool InSeconds() const { return oStamp.oModified.tv_nsec == 0 && oStamp.oChanged.tv_nsec == 0; }
 
     // Whether the file is still as known, now that it has the stamp oNow. The stamp tells:
     // every change under the change lock leaves the file later times than it found. Where

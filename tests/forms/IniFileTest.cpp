@@ -629,7 +629,7 @@ TEST_F(IniFileTest, StampsInWholeSecondsAreCheckedByTheContentUnderTheLock) {
     WriteFile("[A]\r\nK=1\r\n");
     settingsio::SFileStamp oStamp = settingsio::SFileStamp::Of(m_sFile);
     oStamp.oModified.tv_nsec = oStamp.oChanged.tv_nsec = 0;
-    settingsio::SKnownFile oKnown{oStamp, "[A]\r\nK=2\r\n"};
+    settingsio::SKnownFile oKnown(oStamp, "[A]\r\nK=2\r\n");
     EXPECT_TRUE(oKnown.Holds(oStamp, nullptr)) << "the stamp alone";
     sys::CChangeLock oLock;
     int iError = 0;
