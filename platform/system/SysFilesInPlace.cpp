@@ -14,30 +14,23 @@ namespace sys::files {
 
 namespace {
 
-enum class ELock { Taken, Busy, Replaced };
-
 // Every save in place holds the file's lock from before its copy until the new content (or
 // the old one, written back) is on the disk: a second save waits for it, so that it copies
-// and writes whole contents. After the wait: Busy (ETXTBSY, the file is being written);
-// Replaced as soon as the name no longer leads to the file (a save by rename replaced it),
-// whose lock no longer matters. A file system without locks cannot tell. The lock that a
-// descriptor of ours holds (iHeldLock) already keeps the other saves out.
-ELock LockForWriting(int iFolder, const std::string& sName, int iFile, int iHeldLock, int& iError) {
+// and writes whole contents. After the wait: Done, the lock is ours; Failed (ETXTBSY, the
+// file is being written); Again as soon as the name no longer leads to the file (a save by
+// rename replaced it), whose lock no longer matters. A file system without locks cannot
+// tell. The lock that a descriptor of ours holds (iHeldLock) already keeps the other saves
+// out.
+ESaved LockForWriting(int iFolder, const std::string& sName, int iFile, int iHeldLock, int& iError) {
     struct stat oHeld, oFile;
-    if (iHeldLock >= 0 && ::fstat(iHeldLock, &oHeld) == 0 && ::fstat(iFile, &oFile) == 0 &&
-        oHeld.st_dev == oFile.st_dev && oHeld.st_ino == oFile.st_ino)
-        return StillNamed(iFolder, sName, iFile) ? ELock::Taken : ELock::Replaced;
-    switch (WaitForLock(iFile, [&] { return !StillNamed(iFolder, sName, iFile); })) {
-    case ELockWait::Busy:
-        Fail(iError, ETXTBSY);
-        return ELock::Busy;
-    case ELockWait::GaveUp:
-        return ELock::Replaced;
-    case ELockWait::Taken:
-    case ELockWait::NoLocks:
-        break;
+    const bool bHeld = iHeldLock >= 0 && ::fstat(iHeldLock, &oHeld) == 0 && ::fstat(iFile, &oFile) == 0 &&
+                       oHeld.st_dev == oFile.st_dev && oHeld.st_ino == oFile.st_ino;
+    if (!bHeld) {
+        const ELockWait eWait = WaitForLock(iFile, [&] { return !StillNamed(iFolder, sName, iFile); });
+        if (eWait == ELockWait::Busy) return Failed(iError, ETXTBSY);
+        if (eWait == ELockWait::GaveUp) return ESaved::Again;
     }
-    return StillNamed(iFolder, sName, iFile) ? ELock::Taken : ELock::Replaced;
+    return StillNamed(iFolder, sName, iFile) ? ESaved::Done : ESaved::Again;
 }
 
 // Whether the copy is as it was made: the superuser's copy belongs to the file's owner, who
@@ -81,14 +74,8 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     if (!SharedFolderAllows(iFolder, oStat)) return Failed(iError, EACCES);
     const int iFileFlags = ::fcntl(iFile, F_GETFL);
     if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
-    switch (LockForWriting(iFolder, oPlace.Name(), iFile, iHeldLock, iError)) {
-    case ELock::Taken:
-        break;
-    case ELock::Busy:
-        return ESaved::Failed;
-    case ELock::Replaced:
-        return ESaved::Again;
-    }
+    const ESaved eLocked = LockForWriting(iFolder, oPlace.Name(), iFile, iHeldLock, iError);
+    if (eLocked != ESaved::Done) return eLocked;
     // The content, length and mode as a save before ours may have left them.
     if (::fstat(iFile, &oStat) != 0) return Failed(iError);
 
