@@ -121,6 +121,7 @@ bool files::Save(const std::string& sPath, const std::string& sContent, int& iEr
         const int iPlaceError = oPlace.Resolve(sPath);
         if (iPlaceError != 0) return Fail(iError, iPlaceError);
 
+        // Looked at anew, not taken from Resolve: only so is a link made in its place since then seen.
         struct stat oStat;
         const bool bExists = ::fstatat(oPlace.Folder(), oPlace.NameText(), &oStat, AT_SYMLINK_NOFOLLOW) == 0;
         if (!bExists && errno != ENOENT) return Fail(iError);

@@ -14,30 +14,23 @@ namespace sys::files {
 
 namespace {
 
-enum class ELock { Taken, Busy, Replaced };
-
 // Every save in place holds the file's lock from before its copy until the new content (or
 // the old one, written back) is on the disk: a second save waits for it, so that it copies
-// and writes whole contents. After the wait: Busy (ETXTBSY, the file is being written);
-// Replaced as soon as the name no longer leads to the file (a save by rename replaced it),
-// whose lock no longer matters. A file system without locks cannot tell. The lock that a
-// descriptor of ours holds (iHeldLock) already keeps the other saves out.
-ELock LockForWriting(int iFolder, const std::string& sName, int iFile, int iHeldLock, int& iError) {
+// and writes whole contents. After the wait: Done, the lock is ours; Failed (ETXTBSY, the
+// file is being written); Again as soon as the name no longer leads to the file (a save by
+// rename replaced it), whose lock no longer matters. A file system without locks cannot
+// tell. The lock that a descriptor of ours holds (iHeldLock) already keeps the other saves
+// out.
+ESaved LockForWriting(int iFolder, const std::string& sName, int iFile, int iHeldLock, int& iError) {
     struct stat oHeld, oFile;
-    if (iHeldLock >= 0 && ::fstat(iHeldLock, &oHeld) == 0 && ::fstat(iFile, &oFile) == 0 &&
-        oHeld.st_dev == oFile.st_dev && oHeld.st_ino == oFile.st_ino)
-        return StillNamed(iFolder, sName, iFile) ? ELock::Taken : ELock::Replaced;
-    switch (WaitForLock(iFile, [&] { return !StillNamed(iFolder, sName, iFile); })) {
-    case ELockWait::Busy:
-        Fail(iError, ETXTBSY);
-        return ELock::Busy;
-    case ELockWait::GaveUp:
-        return ELock::Replaced;
-    case ELockWait::Taken:
-    case ELockWait::NoLocks:
-        break;
+    const bool bHeld = iHeldLock >= 0 && ::fstat(iHeldLock, &oHeld) == 0 && ::fstat(iFile, &oFile) == 0 &&
+                       oHeld.st_dev == oFile.st_dev && oHeld.st_ino == oFile.st_ino;
+    if (!bHeld) {
+        const ELockWait eWait = WaitForLock(iFile, [&] { return !StillNamed(iFolder, sName, iFile); });
+        if (eWait == ELockWait::Busy) return Failed(iError, ETXTBSY);
+        if (eWait == ELockWait::GaveUp) return ESaved::Again;
     }
-    return StillNamed(iFolder, sName, iFile) ? ELock::Taken : ELock::Replaced;
+    return StillNamed(iFolder, sName, iFile) ? ESaved::Done : ESaved::Again;
 }
 
 // Whether the copy is as it was made: the superuser's copy belongs to the file's owner, who
@@ -48,19 +41,97 @@ bool CopyUnchanged(int iCopy, const struct stat& oMade) {
            oNow.st_ctim.tv_sec == oMade.st_ctim.tv_sec && oNow.st_ctim.tv_nsec == oMade.st_ctim.tv_nsec;
 }
 
-// Writes the old content back at its old length and with its old mode: from its copy (as it
-// was made), or where there is none, from memory. The length is cut only where it differs,
-// so that a device that refuses cuts cannot fail a write-back that needs none.
-bool WriteBack(int iFile, int iCopy, const struct stat* pCopyMade, const std::string& sOldContent,
-               const struct stat& oOld) {
+// The old content while the file is overwritten: its copy beside the file, or where the
+// folder takes no new file its bytes in memory, or nothing (a file we may write but not
+// read).
+class COldContent {
+public:
+    // Keeps the old content of the file (oOld: its status) under the file's lock; false
+    // with iError set.
+    bool Keep(const CPlace& oPlace, int iFile, const struct stat& oOld, int& iError);
+
+    // Writes the old content back at its old length and with its old mode: from its copy
+    // (as it was made), or where there is none, from memory; false where nothing is kept.
+    // The length is cut only where it differs, so that a device that refuses cuts cannot
+    // fail a write-back that needs none.
+    bool WriteBack(int iFile, const struct stat& oOld) const;
+
+    // The copy goes, also one that is not whole.
+    void RemoveCopy(int iFolder) const;
+
+private:
+    enum class EKept { Nothing, Copy, InMemory };
+
+    EKept m_eKept = EKept::Nothing;
+    CDescriptor m_oCopy;
+    std::string m_sCopy;
+    struct stat m_oCopyMade {};
+    std::string m_sInMemory;
+};
+
+bool COldContent::Keep(const CPlace& oPlace, int iFile, const struct stat& oOld, int& iError) {
+    const int iFolder = oPlace.Folder();
+    // Part copies that killed saves left are temporaries, which nothing names.
+    RemoveLeftFiles(iFolder, HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), OwnerOfLeftFiles(&oOld));
+    // Readable by its maker alone, and locked while the save runs. It is written as a
+    // temporary and gets the name of a copy only once it holds the whole old content.
+    m_oCopy.Reset(CreateNamedTemporary(iFolder, HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), 0600, m_sCopy));
+    if (!m_oCopy.IsOpen()) {
+        if (!FolderRefusesFiles(errno)) return Fail(iError);
+        if (!ReadBytes(iFile, oOld.st_size, m_sInMemory, iError)) return false;
+        m_eKept = EKept::InMemory;
+        return true;
+    }
+    const int iCopy = m_oCopy.Get();
+    // The superuser's copy of a user's file is that user's, who can then take it back (and
+    // whose saves remove it).
+    if (::geteuid() == 0 && (oOld.st_uid != 0 || oOld.st_gid != 0))
+        (void)::fchown(iCopy, oOld.st_uid, oOld.st_gid);
+    if (!CopyBytes(iFile, iCopy, oOld.st_size, iError) || !Flush(iCopy, iError) || !CheckClose(iCopy, iError) ||
+        !NameCopy(iFolder, HiddenPrefix(oPlace.Name(), COPY_MARK), m_sCopy, iError))
+        return false;
+    if (::fstat(iCopy, &m_oCopyMade) != 0) return Fail(iError);
+    FlushFolder(iFolder);
+    m_eKept = EKept::Copy;
+    return true;
+}
+
+bool COldContent::WriteBack(int iFile, const struct stat& oOld) const {
     int iError = 0;
-    if (iCopy >= 0 && !CopyUnchanged(iCopy, *pCopyMade)) return false;
-    const bool bWritten = iCopy >= 0 ? CopyBytes(iCopy, iFile, oOld.st_size, iError) : WriteAll(iFile, sOldContent, iError);
+    bool bWritten = false;
+    if (m_eKept == EKept::Copy)
+        bWritten = CopyUnchanged(m_oCopy.Get(), m_oCopyMade) && CopyBytes(m_oCopy.Get(), iFile, oOld.st_size, iError);
+    else if (m_eKept == EKept::InMemory)
+        bWritten = WriteAll(iFile, m_sInMemory, iError);
     struct stat oNow;
     if (!bWritten || ::fstat(iFile, &oNow) != 0) return false;
     if (oNow.st_size != oOld.st_size && ::ftruncate(iFile, oOld.st_size) != 0) return false;
     KeepMode(iFile, oOld.st_mode);
     return Flush(iFile, iError);
+}
+
+void COldContent::RemoveCopy(int iFolder) const {
+    if (m_oCopy.IsOpen()) ::unlinkat(iFolder, m_sCopy.c_str(), 0);
+}
+
+// How far an overwrite got: not begun (no old byte is overwritten), broken off, or done
+// with the new content on the disk.
+enum class EOverwrite { NotBegun, Broken, Done };
+
+// Keeps the old content (where the file is readable) in oOldContent, takes the room and
+// overwrites the file (oOld: its status) with the content, cut to its length.
+EOverwrite Overwrite(const CPlace& oPlace, int iFile, const struct stat& oOld, bool bReadable,
+                     const std::string& sContent, COldContent& oOldContent, int& iError) {
+    if (bReadable && !oOldContent.Keep(oPlace, iFile, oOld, iError)) return EOverwrite::NotBegun;
+    if (!ReserveRoom(iFile, oOld, sContent.size(), iError)) return EOverwrite::NotBegun;
+    if (!WriteAll(iFile, sContent, iError)) return EOverwrite::Broken;
+    if (::ftruncate(iFile, static_cast<off_t>(sContent.size())) != 0) {
+        Fail(iError);
+        return EOverwrite::Broken;
+    }
+    KeepMode(iFile, oOld.st_mode);  // flushed with the content
+    if (!Flush(iFile, iError) || !CheckClose(iFile, iError)) return EOverwrite::Broken;
+    return EOverwrite::Done;
 }
 
 }  // namespace
@@ -81,60 +152,18 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     if (!SharedFolderAllows(iFolder, oStat)) return Failed(iError, EACCES);
     const int iFileFlags = ::fcntl(iFile, F_GETFL);
     if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
-    switch (LockForWriting(iFolder, oPlace.Name(), iFile, iHeldLock, iError)) {
-    case ELock::Taken:
-        break;
-    case ELock::Busy:
-        return ESaved::Failed;
-    case ELock::Replaced:
-        return ESaved::Again;
-    }
+    const ESaved eLocked = LockForWriting(iFolder, oPlace.Name(), iFile, iHeldLock, iError);
+    if (eLocked != ESaved::Done) return eLocked;
     // The content, length and mode as a save before ours may have left them.
     if (::fstat(iFile, &oStat) != 0) return Failed(iError);
 
-    std::string sCopy, sOldContent;
-    CDescriptor oCopy;
-    struct stat oCopyMade {};
-    bool bInMemory = false;
-    bool bOk = true;
-    if (bReadable) {
-        // Part copies that killed saves left are temporaries, which nothing names.
-        RemoveLeftFiles(iFolder, HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), OwnerOfLeftFiles(&oStat));
-        // Readable by its maker alone, and locked while the save runs. It is written as a
-        // temporary and gets the name of a copy only once it holds the whole old content.
-        oCopy.Reset(CreateNamedTemporary(iFolder, HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), 0600, sCopy));
-        if (oCopy.IsOpen()) {
-            // The superuser's copy of a user's file is that user's, who can then take it back
-            // (and whose saves remove it).
-            if (::geteuid() == 0 && (oStat.st_uid != 0 || oStat.st_gid != 0))
-                (void)::fchown(oCopy.Get(), oStat.st_uid, oStat.st_gid);
-            bOk = CopyBytes(iFile, oCopy.Get(), oStat.st_size, iError) && Flush(oCopy.Get(), iError) &&
-                  CheckClose(oCopy.Get(), iError) &&
-                  NameCopy(iFolder, HiddenPrefix(oPlace.Name(), COPY_MARK), sCopy, iError) &&
-                  (::fstat(oCopy.Get(), &oCopyMade) == 0 || Fail(iError));
-            if (bOk) FlushFolder(iFolder);
-        } else if (FolderRefusesFiles(errno)) {
-            bOk = bInMemory = ReadBytes(iFile, oStat.st_size, sOldContent, iError);
-        } else {
-            bOk = Fail(iError);
-        }
-    }
-    bool bOverwritten = false;
-    if (bOk) bOk = ReserveRoom(iFile, oStat, sContent.size(), iError);
-    if (bOk) {
-        bOverwritten = true;
-        bOk = WriteAll(iFile, sContent, iError) &&
-              (::ftruncate(iFile, static_cast<off_t>(sContent.size())) == 0 || Fail(iError));
-        if (bOk) KeepMode(iFile, oStat.st_mode);  // flushed with the content
-        bOk = bOk && Flush(iFile, iError) && CheckClose(iFile, iError);
-    }
-    const bool bWrittenBack = !bOk && bOverwritten && (oCopy.IsOpen() || bInMemory) &&
-                              WriteBack(iFile, oCopy.Get(), &oCopyMade, sOldContent, oStat);
+    COldContent oOldContent;
+    const EOverwrite eOverwrite = Overwrite(oPlace, iFile, oStat, bReadable, sContent, oOldContent, iError);
     // Where the old content cannot be written back, its copy stays.
-    if (oCopy.IsOpen() && (bOk || !bOverwritten || bWrittenBack)) ::unlinkat(iFolder, sCopy.c_str(), 0);
+    if (eOverwrite != EOverwrite::Broken || oOldContent.WriteBack(iFile, oStat)) oOldContent.RemoveCopy(iFolder);
     // Also after a refused reservation, or a failure without a copy.
     KeepMode(iFile, oStat.st_mode);
-    if (!bOk) return ESaved::Failed;
+    if (eOverwrite != EOverwrite::Done) return ESaved::Failed;
     // A save by rename that replaced the file while we wrote it: ours is the later save, and
     // its content goes to the file that has the name now.
     if (!StillNamed(iFolder, oPlace.Name(), iFile)) return ESaved::Again;

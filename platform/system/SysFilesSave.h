@@ -11,8 +11,13 @@
 
 namespace sys::files {
 
-enum class ESaved { Done, Failed, Again };
+// How a save, or a step of one, ended. Done; Failed (iError tells why); Again: the name
+// leads to another file by now, which is looked up anew. Between the steps of a save by
+// rename also InPlace: the file is written in place instead; WithNamedTemporary: no file without
+// a name can be made or linked in, and a named temporary does instead.
+enum class ESaved { Done, Failed, Again, InPlace, WithNamedTemporary };
 
+// As Fail, for the steps of a save.
 inline ESaved Failed(int& iError, int iReason = errno) {
     Fail(iError, iReason);
     return ESaved::Failed;
