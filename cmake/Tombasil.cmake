@@ -19,6 +19,12 @@ function(tombasil_library target)
   endif()
 endfunction()
 
+# The tests' runtime folder (the windows' toolkit keeps its own there where none is set), so
+# that no test leaves one in /tmp.
+set(TOMBASIL_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${TOMBASIL_TEST_RUNTIME_DIR})
+file(CHMOD ${TOMBASIL_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # tombasil_test(<folder> DEPS <targets...>): one GoogleTest binary of every .cpp in
 # tests/<folder>, registered with CTest test by test, run headless.
 function(tombasil_test name)
@@ -28,13 +34,14 @@ function(tombasil_test name)
     return()
   endif()
   set(target test_${name})
-  add_executable(${target} ${sources})
+  add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/TestRuntime.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${target} PRIVATE
     TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     PROJECT_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
-    TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+    TEST_RUNTIME_DIR="${TOMBASIL_TEST_RUNTIME_DIR}")
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60

@@ -57,6 +57,9 @@ protected:
             ::kill(m_iServer, SIGTERM);
             ::waitpid(m_iServer, nullptr, 0);
         }
+        // The server's folder of sockets goes again where it made it and no other server
+        // uses it.
+        if (!m_bHadSocketFolder) ::rmdir(SOCKET_FOLDER);
     }
 
     static void CopyFile(const std::string& sFrom, const std::string& sTo)
@@ -69,6 +72,7 @@ protected:
     // Xvfb on a free display, which it names through a pipe.
     void StartServer()
     {
+        m_bHadSocketFolder = ::access(SOCKET_FOLDER, F_OK) == 0;
         int aiPipe[2];
         ASSERT_EQ(::pipe(aiPipe), 0);
         m_iServer = ::fork();
@@ -213,8 +217,12 @@ protected:
         EXPECT_EQ(WaitForExit(), 0) << Log();
     }
 
+    // Where X servers put their sockets.
+    static constexpr const char* SOCKET_FOLDER = "/tmp/.X11-unix";
+
     std::string m_sFolder;
     std::string m_sDisplay;
+    bool m_bHadSocketFolder = true;
     pid_t m_iServer = 0;
     pid_t m_iProgram = 0;
 };
