@@ -74,9 +74,8 @@ std::string UpperName(std::string_view s) {
     return sUpper;
 }
 
-// What a file holds for one key: a value, or none; not known for a file that could not be read.
+// What a file holds for one key: a value, or none.
 struct SHeld {
-    bool bKnown = false;
     bool bHeld = false;
     AnsiString sValue;
 };
@@ -119,7 +118,7 @@ public:
         // stands, and is read.
         std::vector<SRefused> vInForce;
         for (SRefused& o : m_vRefused) {
-            if (o.bHeldKnown && !Holds(o.sSection, o.sIdent, o.bHeld, o.sHeld)) continue;
+            if (!Holds(o.sSection, o.sIdent, o.oHeld)) continue;
             Set(o.sSection, o.sIdent, o.sValue);
             vInForce.push_back(std::move(o));
         }
@@ -175,9 +174,10 @@ public:
     // is refused, what the file held then.
     SHeld HeldBeforeWrite(const AnsiString& sSection, const AnsiString& sIdent) const {
         SHeld oHeld;
-        // A file that could not be read holds what is not known.
-        oHeld.bKnown = m_bLoaded && m_iReadError == 0;
-        oHeld.bHeld = Find(sSection, sIdent, oHeld.sValue);
+        // Of a file that could not be read nothing is known: the refused value stays in force
+        // only while the file, once read, holds no value for its key, since any value there
+        // may be one that another program wrote later.
+        if (m_bLoaded && m_iReadError == 0) oHeld.bHeld = Find(sSection, sIdent, oHeld.sValue);
         return oHeld;
     }
 
@@ -188,7 +188,7 @@ public:
                 return;
             }
         }
-        m_vRefused.push_back(SRefused{sSection, sIdent, sText, oHeld.bKnown, oHeld.bHeld, oHeld.sValue});
+        m_vRefused.push_back(SRefused{sSection, sIdent, sText, oHeld});
     }
 
     // Why the file could not be read at the last refresh; 0 when it was. A write then would
@@ -204,15 +204,13 @@ private:
     };
     struct SRefused {
         AnsiString sSection, sIdent, sValue;
-        // What the file held for the key when the write was refused, where it was known.
-        bool bHeldKnown, bHeld;
-        AnsiString sHeld;
+        SHeld oHeld;  // what the file held for the key when the write was refused
     };
 
-    bool Holds(const AnsiString& sSection, const AnsiString& sIdent, bool bHeld, const AnsiString& sHeld) const {
+    bool Holds(const AnsiString& sSection, const AnsiString& sIdent, const SHeld& oHeld) const {
         AnsiString sNow;
         const bool bHas = Find(sSection, sIdent, sNow);
-        return bHas == bHeld && (!bHas || sNow == sHeld);
+        return bHas == oHeld.bHeld && (!bHas || sNow == oHeld.sValue);
     }
 
     size_t LineCount() const { return m_vuLineStart.size(); }

@@ -115,7 +115,7 @@ const int MAX_LOOKUPS = 10;
 }  // namespace
 
 bool files::Save(const std::string& sPath, const std::string& sContent, int& iError, struct stat& oWritten,
-                 int iHeldLock) {
+                 const SHeldLock* pHeld) {
     for (int iLookup = 0; iLookup < MAX_LOOKUPS; iLookup++) {
         CPlace oPlace;
         const int iPlaceError = oPlace.Resolve(sPath);
@@ -139,10 +139,10 @@ bool files::Save(const std::string& sPath, const std::string& sContent, int& iEr
             // A rename would split the hard links, or give another user's file to us where
             // we cannot give it back (only the superuser can): in place.
             const bool bInPlace = oStat.st_nlink > 1 || (oStat.st_uid != ::geteuid() && ::geteuid() != 0);
-            eSaved = bInPlace ? WriteInPlace(oPlace, sContent, iError, oWritten, iHeldLock)
-                              : SaveByRename(oPlace, &oStat, sContent, iError, oWritten, iHeldLock);
+            eSaved = bInPlace ? WriteInPlace(oPlace, sContent, iError, oWritten, pHeld)
+                              : SaveByRename(oPlace, &oStat, sContent, iError, oWritten, pHeld);
         } else {
-            eSaved = SaveByRename(oPlace, nullptr, sContent, iError, oWritten, iHeldLock);
+            eSaved = SaveByRename(oPlace, nullptr, sContent, iError, oWritten, pHeld);
         }
         if (eSaved == ESaved::Again) continue;
         // The copies that in-place saves which did not finish left hold content that is now
@@ -205,7 +205,7 @@ bool MakeFolders(const std::string& sPath, int* piError) {
 bool WriteWholeFile(const std::string& sPath, const std::string& sContent, int* piError, struct stat* pWritten) {
     int iError = 0;
     struct stat oWritten {};
-    const bool bSaved = files::Save(sPath, sContent, iError, oWritten, -1);
+    const bool bSaved = files::Save(sPath, sContent, iError, oWritten, nullptr);
     if (piError != nullptr) *piError = bSaved ? 0 : iError;
     if (pWritten != nullptr && bSaved) *pWritten = oWritten;
     if (!bSaved) errno = iError;

@@ -19,7 +19,7 @@ namespace {
 // pOld is the existing file's status, or nullptr for a new name. bUnnamed: the new file
 // has no name until it is complete.
 ESaved ReplaceByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, bool bUnnamed,
-                       int& iError, struct stat& oWritten) {
+                       const SHeldLock* pHeld, int& iError, struct stat& oWritten) {
     const int iFolder = oPlace.Folder();
     const std::string sPrefix = HiddenPrefix(oPlace.Name(), TEMPORARY_MARK);
     const mode_t uMode = pOld != nullptr ? 0600 : 0666;
@@ -50,6 +50,7 @@ ESaved ReplaceByRename(const CPlace& oPlace, const struct stat* pOld, const std:
     if (eResult == ESaved::Done && !WriteAll(iFile, sContent, iError)) eResult = ESaved::Failed;
     if (eResult == ESaved::Done && pOld != nullptr && !KeepModeAndAttributes(oPlace, iFile, pOld->st_mode))
         eResult = ESaved::InPlace;
+    if (eResult == ESaved::Done && pHeld != nullptr) KeepLaterThan(iFile, pHeld->oFoundModified);
     if (eResult == ESaved::Done && !Flush(iFile, iError)) eResult = ESaved::Failed;
     if (eResult == ESaved::Done && bUnnamed) {
         const int iLinkError = LinkIn(iFile, iFolder, sPrefix, sTemporary);
@@ -76,15 +77,15 @@ ESaved ReplaceByRename(const CPlace& oPlace, const struct stat* pOld, const std:
 }  // namespace
 
 ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, int& iError,
-                    struct stat& oWritten, int iHeldLock) {
+                    struct stat& oWritten, const SHeldLock* pHeld) {
     RemoveLeftFiles(oPlace.Folder(), HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), OwnerOfLeftFiles(pOld));
-    ESaved eResult = ReplaceByRename(oPlace, pOld, sContent, true, iError, oWritten);
+    ESaved eResult = ReplaceByRename(oPlace, pOld, sContent, true, pHeld, iError, oWritten);
     if (eResult == ESaved::WithNamedTemporary)
-        eResult = ReplaceByRename(oPlace, pOld, sContent, false, iError, oWritten);
+        eResult = ReplaceByRename(oPlace, pOld, sContent, false, pHeld, iError, oWritten);
     if (eResult == ESaved::Done) return ESaved::Done;
     // The folder takes no new file, or the owner, the group, the mode or an attribute
     // cannot be kept: in place.
-    if (eResult == ESaved::InPlace) return WriteInPlace(oPlace, sContent, iError, oWritten, iHeldLock);
+    if (eResult == ESaved::InPlace) return WriteInPlace(oPlace, sContent, iError, oWritten, pHeld);
     return Failed(iError, EIO);
 }
 

@@ -7,10 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "SysFilesHidden.h"
@@ -33,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 // What a program waits in all for locks that others hold, and what it waits at least once that
 // ran out, so that a change of another program that just ends is still waited for.
 const Clock::duration ALL_WAITS = files::LOCK_WAIT;
-const Clock::duration MOMENT = std::chrono::milliseconds(200);
+const Clock::duration MOMENT = std::chrono::milliseconds(100);
 
 // The time this program waited for locks in vain since it last got one.
 std::atomic<Clock::rep> s_llWaitedInVain{0};
@@ -59,8 +57,11 @@ int OpenFile(const CPlace& oPlace, CDescriptor& oFile, bool& bMade) {
     if (S_ISDIR(oStat.st_mode)) return EISDIR;
     if (!S_ISREG(oStat.st_mode)) return EPERM;
     if (!SharedFolderAllows(iFolder, oStat)) return EACCES;
-    // Any descriptor carries the lock; the mode may let us write the file only.
-    oFile.Reset(::openat(iFolder, oPlace.NameText(), O_RDONLY | iFlags));
+    // Where the system makes locks of the file's byte-range locks (NFS), an exclusive one
+    // needs a descriptor that may write; elsewhere any descriptor carries it.
+    oFile.Reset(::openat(iFolder, oPlace.NameText(), O_RDWR | iFlags));
+    if (!oFile.IsOpen() && (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY))
+        oFile.Reset(::openat(iFolder, oPlace.NameText(), O_RDONLY | iFlags));
     if (!oFile.IsOpen() && errno == EACCES) oFile.Reset(::openat(iFolder, oPlace.NameText(), O_WRONLY | iFlags));
     if (!oFile.IsOpen()) return errno == ENOENT || errno == ELOOP ? LOOK_AGAIN : errno;
     struct stat oOpened;
@@ -111,9 +112,10 @@ bool CChangeLock::Take(const std::string& sPath, int& iError) {
 
 void CChangeLock::Release() {
     if (m_iFile >= 0) {
-        // The empty file made for the lock goes again where nothing was saved to it.
+        // The empty file made for the lock goes again where nothing was saved to it; not
+        // without the lock, which keeps other writers of it out.
         struct stat oStat;
-        if (m_bMade && m_iFolder >= 0 && ::fstat(m_iFile, &oStat) == 0 && oStat.st_size == 0 &&
+        if (m_bMade && m_bLocked && m_iFolder >= 0 && ::fstat(m_iFile, &oStat) == 0 && oStat.st_size == 0 &&
             StillNamed(m_iFolder, m_sName, m_iFile))
             ::unlinkat(m_iFolder, m_sName.c_str(), 0);
         ::close(m_iFile);
@@ -144,56 +146,18 @@ bool CChangeLock::Holds(const std::string& sContent) const {
 bool CChangeLock::Write(const std::string& sContent, int& iError, struct stat& oWritten) {
     iError = 0;
     if (m_iFile < 0) return Fail(iError, EBADF);
-    if (!files::Save(m_sPath, sContent, iError, oWritten, m_bLocked ? m_iFile : -1)) {
+    // The file was removed or replaced behind the lock's back (by hand): another program may
+    // hold the lock of the file that has the name now, and is changing it.
+    if (!StillNamed(m_iFolder, m_sName, m_iFile)) return Fail(iError, ETXTBSY);
+    files::SHeldLock oHeld;
+    oHeld.iFile = m_bLocked ? m_iFile : -1;
+    oHeld.oFoundModified = m_oFound.st_mtim;
+    if (!files::Save(m_sPath, sContent, iError, oWritten, &oHeld)) {
         errno = iError;
         return false;
     }
     m_bMade = false;
-    MakeLater(oWritten);
     return true;
-}
-
-namespace {
-
-bool Later(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
-
-// Times kept in whole seconds, as where the file system keeps no finer ones.
-bool InSeconds(const struct stat& oStat) {
-    return oStat.st_mtim.tv_nsec == 0 && oStat.st_ctim.tv_nsec == 0;
-}
-
-// How often a user who may write the file but does not own it gives it the time of now, a
-// millisecond apart, waiting for the next tick of the file times.
-const int TICK_TRIES = 50;
-
-}  // namespace
-
-void CChangeLock::MakeLater(struct stat& oWritten) const {
-    if (Later(oWritten.st_mtim, m_oFound.st_mtim) || (InSeconds(oWritten) && InSeconds(m_oFound))) return;
-    CPlace oPlace;
-    if (oPlace.Resolve(m_sPath) != 0) return;
-    struct timespec aoTimes[2] = {{0, UTIME_OMIT}, m_oFound.st_mtim};
-    // A nanosecond later: the owner (and the superuser) may give any time.
-    if (++aoTimes[1].tv_nsec == 1000000000) {
-        aoTimes[1].tv_sec++;
-        aoTimes[1].tv_nsec = 0;
-    }
-    for (int iTry = 0; iTry <= TICK_TRIES; iTry++) {
-        if (::utimensat(oPlace.Folder(), oPlace.NameText(), aoTimes, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != EPERM || aoTimes[1].tv_nsec == UTIME_NOW) return;
-            aoTimes[1] = {0, UTIME_NOW};
-            continue;
-        }
-        struct stat oNow;
-        if (::fstatat(oPlace.Folder(), oPlace.NameText(), &oNow, AT_SYMLINK_NOFOLLOW) != 0 ||
-            oNow.st_dev != oWritten.st_dev || oNow.st_ino != oWritten.st_ino)
-            return;
-        oWritten = oNow;
-        if (Later(oNow.st_mtim, m_oFound.st_mtim)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 }  // namespace sys

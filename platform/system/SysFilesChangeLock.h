@@ -49,12 +49,12 @@ public:
     // tick of the file times would leave the same one), so that, where the file system keeps
     // times finer than seconds, no two states of the file that changes under the lock make
     // look alike: a stamp that is still as known tells that no such change came since.
-    // oWritten is the status of the file written, as it is then.
+    // oWritten is the status of the file written. Refused (ETXTBSY) where the path no longer
+    // leads to the locked file (it was removed or replaced by hand): another program may
+    // hold the lock of the file that has the name now.
     bool Write(const std::string& sContent, int& iError, struct stat& oWritten);
 
 private:
-    void MakeLater(struct stat& oWritten) const;
-
     std::string m_sPath;
     // The status of the file as the lock found it.
     struct stat m_oFound {};

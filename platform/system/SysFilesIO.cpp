@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -194,6 +197,39 @@ bool KeepModeAndAttributes(const CPlace& oOld, int iNew, mode_t uMode) {
     // A mode refused (or cut: set-ID bits) would take rights from the file's users.
     struct stat oNew;
     return ::fstat(iNew, &oNew) == 0 && (oNew.st_mode & 07777) == (uMode & 07777);
+}
+
+namespace {
+
+bool Later(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// How often a user who may write the file but does not own it gives it the time of now, a
+// millisecond apart, waiting for the next tick of the file times.
+const int TICK_TRIES = 50;
+
+}  // namespace
+
+void KeepLaterThan(int iFile, const struct timespec& oTime) {
+    struct stat oNow;
+    if (::fstat(iFile, &oNow) != 0 || Later(oNow.st_mtim, oTime)) return;
+    if (oNow.st_mtim.tv_nsec == 0 && oTime.tv_nsec == 0) return;
+    struct timespec aoTimes[2] = {{0, UTIME_OMIT}, oTime};
+    if (++aoTimes[1].tv_nsec == 1000000000) {
+        aoTimes[1].tv_sec++;
+        aoTimes[1].tv_nsec = 0;
+    }
+    if (::futimens(iFile, aoTimes) == 0 || errno != EPERM) return;
+    // The time of now cannot pass one that is ahead of the clock (set by hand, or by another
+    // machine's clock).
+    struct timespec oClock;
+    if (::clock_gettime(CLOCK_REALTIME, &oClock) != 0 || Later(oTime, oClock)) return;
+    aoTimes[1] = {0, UTIME_NOW};
+    for (int iTry = 0; iTry < TICK_TRIES; iTry++) {
+        if (::futimens(iFile, aoTimes) != 0 || ::fstat(iFile, &oNow) != 0 || Later(oNow.st_mtim, oTime)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace sys::files

@@ -50,6 +50,13 @@ bool ReserveRoom(int iFile, const struct stat& oOld, size_t uNewSize, int& iErro
 // owner sets them again (another user may not, and the bits stay cleared).
 void KeepMode(int iFile, mode_t uMode);
 
+// Gives the file a modification time later than oTime where its own is not (the file was
+// written within the tick of the file times that gave oTime, or oTime is ahead of the
+// clock): a nanosecond later, where we own the file (or are the superuser); else the time
+// of now, as soon as it passes, for a few milliseconds at most. Nothing where the file
+// system keeps times in whole seconds.
+void KeepLaterThan(int iFile, const struct timespec& oTime);
+
 // The new file gets the old one's mode and then exactly its extended attributes, the
 // access ACL among them (a change of the mode after it would rewrite its mask). Both come
 // after the content, whose writing clears set-ID bits and file capabilities. False where

@@ -19,10 +19,10 @@ namespace {
 // and writes whole contents. After the wait: Done, the lock is ours; Failed (ETXTBSY, the
 // file is being written); Again as soon as the name no longer leads to the file (a save by
 // rename replaced it), whose lock no longer matters. A file system without locks cannot
-// tell. The lock that a descriptor of ours holds (iHeldLock) already keeps the other saves
-// out.
-ESaved LockForWriting(int iFolder, const std::string& sName, int iFile, int iHeldLock, int& iError) {
+// tell. The lock that a descriptor of ours holds (pHeld) already keeps the other saves out.
+ESaved LockForWriting(int iFolder, const std::string& sName, int iFile, const SHeldLock* pHeld, int& iError) {
     struct stat oHeld, oFile;
+    const int iHeldLock = pHeld != nullptr ? pHeld->iFile : -1;
     const bool bHeld = iHeldLock >= 0 && ::fstat(iHeldLock, &oHeld) == 0 && ::fstat(iFile, &oFile) == 0 &&
                        oHeld.st_dev == oFile.st_dev && oHeld.st_ino == oFile.st_ino;
     if (!bHeld) {
@@ -119,9 +119,10 @@ void COldContent::RemoveCopy(int iFolder) const {
 enum class EOverwrite { NotBegun, Broken, Done };
 
 // Keeps the old content (where the file is readable) in oOldContent, takes the room and
-// overwrites the file (oOld: its status) with the content, cut to its length.
+// overwrites the file (oOld: its status) with the content, cut to its length; under a change
+// in turn (pHeld) with a later time than the file had when its lock was taken.
 EOverwrite Overwrite(const CPlace& oPlace, int iFile, const struct stat& oOld, bool bReadable,
-                     const std::string& sContent, COldContent& oOldContent, int& iError) {
+                     const std::string& sContent, const SHeldLock* pHeld, COldContent& oOldContent, int& iError) {
     if (bReadable && !oOldContent.Keep(oPlace, iFile, oOld, iError)) return EOverwrite::NotBegun;
     if (!ReserveRoom(iFile, oOld, sContent.size(), iError)) return EOverwrite::NotBegun;
     if (!WriteAll(iFile, sContent, iError)) return EOverwrite::Broken;
@@ -130,6 +131,7 @@ EOverwrite Overwrite(const CPlace& oPlace, int iFile, const struct stat& oOld, b
         return EOverwrite::Broken;
     }
     KeepMode(iFile, oOld.st_mode);  // flushed with the content
+    if (pHeld != nullptr) KeepLaterThan(iFile, pHeld->oFoundModified);
     if (!Flush(iFile, iError) || !CheckClose(iFile, iError)) return EOverwrite::Broken;
     return EOverwrite::Done;
 }
@@ -137,7 +139,7 @@ EOverwrite Overwrite(const CPlace& oPlace, int iFile, const struct stat& oOld, b
 }  // namespace
 
 ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError, struct stat& oWritten,
-                    int iHeldLock) {
+                    const SHeldLock* pHeld) {
     const int iFolder = oPlace.Folder();
     const int iFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
     CDescriptor oFile(::openat(iFolder, oPlace.NameText(), O_RDWR | iFlags));
@@ -152,13 +154,13 @@ ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iErr
     if (!SharedFolderAllows(iFolder, oStat)) return Failed(iError, EACCES);
     const int iFileFlags = ::fcntl(iFile, F_GETFL);
     if (iFileFlags >= 0) ::fcntl(iFile, F_SETFL, iFileFlags & ~O_NONBLOCK);
-    const ESaved eLocked = LockForWriting(iFolder, oPlace.Name(), iFile, iHeldLock, iError);
+    const ESaved eLocked = LockForWriting(iFolder, oPlace.Name(), iFile, pHeld, iError);
     if (eLocked != ESaved::Done) return eLocked;
     // The content, length and mode as a save before ours may have left them.
     if (::fstat(iFile, &oStat) != 0) return Failed(iError);
 
     COldContent oOldContent;
-    const EOverwrite eOverwrite = Overwrite(oPlace, iFile, oStat, bReadable, sContent, oOldContent, iError);
+    const EOverwrite eOverwrite = Overwrite(oPlace, iFile, oStat, bReadable, sContent, pHeld, oOldContent, iError);
     // Where the old content cannot be written back, its copy stays.
     if (eOverwrite != EOverwrite::Broken || oOldContent.WriteBack(iFile, oStat)) oOldContent.RemoveCopy(iFolder);
     // Also after a refused reservation, or a failure without a copy.

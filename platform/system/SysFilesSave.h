@@ -17,6 +17,16 @@ namespace sys::files {
 // a name can be made or linked in, and a named temporary does instead.
 enum class ESaved { Done, Failed, Again, InPlace, WithNamedTemporary };
 
+// What a change in turn (sys::CChangeLock) tells the save of the file whose lock it holds:
+// the descriptor that holds the lock (-1 where the file system has none), and the
+// modification time that the file had then, which the file written gets a later one than
+// (two saves within one tick of the file times would leave the same), while the save still
+// holds the lock of the file it writes.
+struct SHeldLock {
+    int iFile = -1;
+    struct timespec oFoundModified = {0, 0};
+};
+
 // As Fail, for the steps of a save.
 inline ESaved Failed(int& iError, int iReason = errno) {
     Fail(iError, iReason);
@@ -31,16 +41,17 @@ inline ESaved Failed(int& iError, int iReason = errno) {
 // and written back from there on a failure; a kill then leaves the file partly
 // overwritten. A file we may write but not read gets neither. Again: a save by rename
 // replaced the file while this one waited for its lock or wrote it (the content would be
-// lost with the old file). iHeldLock: a descriptor of ours that holds the lock of the file
-// already (the lock of a change in turn), or -1; a second lock of it would wait for ours.
+// lost with the old file). pHeld: the lock of a change in turn that holds the file (a second
+// lock of it would wait for ours), or nullptr.
 ESaved WriteInPlace(const CPlace& oPlace, const std::string& sContent, int& iError, struct stat& oWritten,
-                    int iHeldLock);
+                    const SHeldLock* pHeld);
 
 // pOld is the existing file's status, or nullptr for a new name.
 ESaved SaveByRename(const CPlace& oPlace, const struct stat* pOld, const std::string& sContent, int& iError,
-                    struct stat& oWritten, int iHeldLock);
+                    struct stat& oWritten, const SHeldLock* pHeld);
 
-// The save of WriteWholeFile, which takes one of the two ways; iHeldLock as for WriteInPlace.
-bool Save(const std::string& sPath, const std::string& sContent, int& iError, struct stat& oWritten, int iHeldLock);
+// The save of WriteWholeFile, which takes one of the two ways; pHeld as for WriteInPlace.
+bool Save(const std::string& sPath, const std::string& sContent, int& iError, struct stat& oWritten,
+          const SHeldLock* pHeld);
 
 }  // namespace sys::files

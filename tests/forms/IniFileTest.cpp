@@ -623,6 +623,27 @@ TEST_F(IniFileTest, WritesGoAheadWhereTheSystemHasNoLocks) {
     EXPECT_EQ(FileContent(), "[Settings]\r\nTimeThreshold=0.5\r\nDefTimeZone=3\r\nUseJulianDate=1\r\n");
 }
 
+// A value refused while the file could not be read stays in force, once the file is read
+// again, only where the file holds no value for its key: any value there may be another
+// program's later one.
+TEST_F(IniFileTest, AValueRefusedWhileTheFileCouldNotBeReadGivesWayToTheFilesOwn) {
+    WriteFile("[S]\r\nK=0\r\n");
+    TIniFile oIni(m_sFile);
+    const auto fnOldReporter = TIniFile::RefusalReporter();
+    TIniFile::RefusalReporter() = [](const AnsiString&) {};
+    {
+        const CFailingLooks oFailing(m_sFile, EIO);
+        oIni.WriteString("S", "K", "1");
+        oIni.WriteString("S", "M", "7");
+    }
+    TIniFile::RefusalReporter() = fnOldReporter;
+    WriteFile("[S]\r\nK=5\r\n");
+    EXPECT_EQ(oIni.ReadString("S", "K", ""), "5");
+    EXPECT_EQ(oIni.ReadString("S", "M", ""), "7");
+    oIni.WriteString("S", "L", "x");
+    EXPECT_EQ(FileContent(), "[S]\r\nK=5\r\nM=7\r\nL=x\r\n");
+}
+
 // Where the file system keeps its times in whole seconds, two changes within one second may
 // leave the same stamp: under the lock the file's content tells whether it is as known.
 TEST_F(IniFileTest, StampsInWholeSecondsAreCheckedByTheContentUnderTheLock) {

@@ -577,6 +577,12 @@ TEST_F(RegistryTest, AStoreTooLargeToBeReadIsRefusedBeforeItsFoldersAreMade) {
 // writes are saved in place, and programs that write it at once keep each other's values.
 TEST_F(RegistryTest, AStoreInAFolderThatTakesNoNewFileTakesItsUsersWrites) {
     if (::geteuid() != 0) GTEST_SKIP() << "the folder is made unwritable for another user, which needs root";
+    const pid_t iProbe = ::fork();
+    if (iProbe == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? 0 : 3);
+    int iProbeStatus = 0;
+    if (iProbe < 0 || ::waitpid(iProbe, &iProbeStatus, 0) != iProbe || !WIFEXITED(iProbeStatus) ||
+        WEXITSTATUS(iProbeStatus) != 0)
+        GTEST_SKIP() << "no other user here";
     const int PROCESSES = 2, VALUES = 40;
     const std::string sFile = TRegistry::StoreFileName();
     const std::string sFolder = sFile.substr(0, sFile.rfind('/'));
@@ -591,7 +597,7 @@ TEST_F(RegistryTest, AStoreInAFolderThatTakesNoNewFileTakesItsUsersWrites) {
                WriteValuesOfProcess(iProcess, VALUES);
     });
     ::chmod(sFolder.c_str(), 0755);
-    EXPECT_TRUE(bAllWritten) << "a write was refused (or no other user here)";
+    EXPECT_TRUE(bAllWritten) << "a write was refused";
     EXPECT_EQ(ValuesKept(PROCESSES, VALUES), PROCESSES * VALUES);
     TRegistry oRegistry;
     ASSERT_TRUE(oRegistry.OpenKey(SETTINGS, false));

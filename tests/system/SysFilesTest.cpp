@@ -1582,6 +1582,16 @@ TEST(ChangeLock, TheFilesOwnLockWaitsThenRefuses)
     EXPECT_TRUE(oFirst.Holds(NEW_CONTENT));
     oFirst.Release();
 
+    // Replaced by hand behind the lock's back: another program may hold the new file's lock,
+    // and the write is refused.
+    ASSERT_TRUE(oFirst.Take(sFile, iError)) << std::strerror(iError);
+    WriteBytes(sFile + ".new", "K=2\r\n");
+    ASSERT_EQ(::rename((sFile + ".new").c_str(), sFile.c_str()), 0);
+    EXPECT_FALSE(oFirst.Write("K=3\r\n", iError, oWritten));
+    EXPECT_EQ(iError, ETXTBSY);
+    oFirst.Release();
+    EXPECT_EQ(ReadBytes(sFile), "K=2\r\n");
+
     EXPECT_FALSE(sys::CChangeLock().Take(oFolder.Path() + "/no-such-folder/settings.ini", iError));
     EXPECT_EQ(iError, ENOENT);
     EXPECT_FALSE(sys::CChangeLock().Take(oFolder.Path(), iError));
