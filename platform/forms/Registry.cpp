@@ -308,7 +308,6 @@ private:
         m_llTooLarge = 0;
         m_sFile = sFile;
         m_oStore = SStore();
-        m_oKnown = settingsio::SKnownFile();
         SStore oRead;
         std::string sContent;
         try {

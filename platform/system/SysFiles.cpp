@@ -181,9 +181,7 @@ std::vector<std::string> LeftCopiesOf(const std::string& sPath) {
         OpenLeftFile(iFolder, sName, uAlsoOwner, true, oCopy, oStat);
         if (oCopy.IsOpen()) vFound.emplace_back(oStat.st_mtim, sFolder + sName);
     }
-    std::sort(vFound.begin(), vFound.end(), [](const auto& a, const auto& b) {
-        return a.first.tv_sec != b.first.tv_sec ? a.first.tv_sec < b.first.tv_sec : a.first.tv_nsec < b.first.tv_nsec;
-    });
+    std::sort(vFound.begin(), vFound.end(), [](const auto& a, const auto& b) { return files::Later(b.first, a.first); });
     std::vector<std::string> vCopies;
     for (auto& o : vFound) vCopies.push_back(std::move(o.second));
     return vCopies;

@@ -201,10 +201,6 @@ bool KeepModeAndAttributes(const CPlace& oOld, int iNew, mode_t uMode) {
 
 namespace {
 
-bool Later(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
-
 // How often a user who may write the file but does not own it gives it the time of now, a
 // millisecond apart, waiting for the next tick of the file times.
 const int TICK_TRIES = 50;

@@ -50,6 +50,11 @@ bool ReserveRoom(int iFile, const struct stat& oOld, size_t uNewSize, int& iErro
 // owner sets them again (another user may not, and the bits stay cleared).
 void KeepMode(int iFile, mode_t uMode);
 
+// Whether time a comes after time b.
+inline bool Later(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
 // Gives the file a modification time later than oTime where its own is not (the file was
 // written within the tick of the file times that gave oTime, or oTime is ahead of the
 // clock): a nanosecond later, where we own the file (or are the superuser); else the time
