@@ -1,12 +1,15 @@
 // The string grid filled with 200 000 rows and drawn (goal: under 0.5 s for both), a grid
 // scrolled to a far row and drawn again, a list box filled with 100 000 lines, and the
-// settings that the main window reads at start-up from a 60 MB settings file (goal: under 1 s).
+// settings that the main window reads at start-up from a 60 MB settings file (goal: under 1 s),
+// and a settings value written again and again where the file times come in ticks.
 #include <benchmark/benchmark.h>
 
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -154,6 +157,51 @@ void BM_SettingsOfStartUpFromA60MBFile(benchmark::State& oState) {
     std::remove(sPath.c_str());
 }
 BENCHMARK(BM_SettingsOfStartUpFromA60MBFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One settings value written again and again (as a window's closing writes several) where the
+// file times come in ticks of a few milliseconds (a ramfs), in place: by the file's owner
+// (arg 0), whose write gets a time a nanosecond past the one it found, and by a user who may
+// write the file but does not own it (arg 1), whose write waits for the next tick. Each write
+// comes within the tick of the one before, which is the most a write waits. It needs the
+// superuser, who mounts the ramfs and writes as the other user.
+void BM_SettingsWriteWhereTimesComeInTicks(benchmark::State& oState) {
+    if (::geteuid() != 0) {
+        oState.SkipWithError("a ramfs and another user need the superuser");
+        return;
+    }
+    char acFolder[] = "/tmp/TombasilBenchTicks-XXXXXX";
+    if (::mkdtemp(acFolder) == nullptr) {
+        oState.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string sFolder = acFolder;
+    ::chmod(acFolder, 0755);
+    if (::mount("ramfs", acFolder, "ramfs", 0, "mode=0755") != 0) {
+        ::rmdir(acFolder);
+        oState.SkipWithError("no ramfs here");
+        return;
+    }
+    const std::string sFile = sFolder + "/Tombasil.ini";
+    if (std::FILE* pFile = std::fopen(sFile.c_str(), "wb")) {
+        std::fputs("[FormSettings]\r\nTop=100\r\n", pFile);
+        std::fclose(pFile);
+    }
+    ::chmod(sFile.c_str(), 0666);
+    // A second link: the file is written in place, by either writer.
+    ::link(sFile.c_str(), (sFile + ".link").c_str());
+    const bool bMayOnlyWrite = oState.range(0) == 1;
+    if (bMayOnlyWrite && ::seteuid(65534) != 0) {
+        oState.SkipWithError("no other user here");
+    } else {
+        TIniFile oIni(sFile);
+        int i = 0;
+        for (auto _ : oState) oIni.WriteInteger("FormSettings", "Top", 100 + i++ % 900);
+        if (bMayOnlyWrite && ::seteuid(0) != 0) std::abort();
+    }
+    ::umount2(acFolder, MNT_DETACH);
+    ::rmdir(acFolder);
+}
+BENCHMARK(BM_SettingsWriteWhereTimesComeInTicks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

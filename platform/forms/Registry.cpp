@@ -252,8 +252,8 @@ public:
     // the file is read again next time, since it does not hold the change. A file that is
     // there but could not be read is never replaced: its values are not in memory and would
     // be lost. Other programs of the system write the store too (a second Orlimbex): the
-    // reading, the change and the save are one step against them, under the lock beside the
-    // file that they wait for, or each would keep only its own changes.
+    // reading, the change and the save are one step against them, under the lock of the file
+    // itself that they wait for, or each would keep only its own changes.
     template <class FChange>
     bool Change(FChange fnChange) {
         m_llWouldHold = 0;

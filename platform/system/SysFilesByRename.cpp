@@ -50,7 +50,7 @@ ESaved ReplaceByRename(const CPlace& oPlace, const struct stat* pOld, const std:
     if (eResult == ESaved::Done && !WriteAll(iFile, sContent, iError)) eResult = ESaved::Failed;
     if (eResult == ESaved::Done && pOld != nullptr && !KeepModeAndAttributes(oPlace, iFile, pOld->st_mode))
         eResult = ESaved::InPlace;
-    if (eResult == ESaved::Done && pHeld != nullptr) KeepLaterThan(iFile, pHeld->oFoundModified);
+    if (eResult == ESaved::Done && pHeld != nullptr) GiveNewTime(iFile, pHeld->oFoundModified);
     if (eResult == ESaved::Done && !Flush(iFile, iError)) eResult = ESaved::Failed;
     if (eResult == ESaved::Done && bUnnamed) {
         const int iLinkError = LinkIn(iFile, iFolder, sPrefix, sTemporary);

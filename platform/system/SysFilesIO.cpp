@@ -201,31 +201,36 @@ bool KeepModeAndAttributes(const CPlace& oOld, int iNew, mode_t uMode) {
 
 namespace {
 
-// How often a user who may write the file but does not own it gives it the time of now, a
-// millisecond apart, waiting for the next tick of the file times.
-const int TICK_TRIES = 50;
+// How long a user who may write the file but not set its times waits at most for the next tick
+// of the file times (1 to 10 ms where they come in ticks), and how often it looks meanwhile.
+const std::chrono::milliseconds TICK_WAIT(50);
+const std::chrono::microseconds TICK_LOOK(500);
 
 }  // namespace
 
-void KeepLaterThan(int iFile, const struct timespec& oTime) {
+void GiveNewTime(int iFile, const struct timespec& oTime) {
     struct stat oNow;
     if (::fstat(iFile, &oNow) != 0 || Later(oNow.st_mtim, oTime)) return;
     if (oNow.st_mtim.tv_nsec == 0 && oTime.tv_nsec == 0) return;
+    // A time ahead of the clock (a clock set wrong earlier, a copy from another machine) gives
+    // way to the time of now, which the write gave.
+    struct timespec oClock;
+    if (::clock_gettime(CLOCK_REALTIME, &oClock) != 0 || Later(oTime, oClock)) return;
+    // Written within the tick of the time found: a nanosecond past it, where we may set the
+    // file's times and the file system keeps them so finely.
     struct timespec aoTimes[2] = {{0, UTIME_OMIT}, oTime};
     if (++aoTimes[1].tv_nsec == 1000000000) {
         aoTimes[1].tv_sec++;
         aoTimes[1].tv_nsec = 0;
     }
-    if (::futimens(iFile, aoTimes) == 0 || errno != EPERM) return;
-    // The time of now cannot pass one that is ahead of the clock (set by hand, or by another
-    // machine's clock).
-    struct timespec oClock;
-    if (::clock_gettime(CLOCK_REALTIME, &oClock) != 0 || Later(oTime, oClock)) return;
-    aoTimes[1] = {0, UTIME_NOW};
-    for (int iTry = 0; iTry < TICK_TRIES; iTry++) {
-        if (::futimens(iFile, aoTimes) != 0 || ::fstat(iFile, &oNow) != 0 || Later(oNow.st_mtim, oTime)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (::futimens(iFile, aoTimes) == 0 && ::fstat(iFile, &oNow) == 0 && Later(oNow.st_mtim, oTime)) return;
+    // Else the time of now once the next tick comes: the one change of times that a user who
+    // may write the file but does not own it may make (both times to now).
+    const auto tEnd = std::chrono::steady_clock::now() + TICK_WAIT;
+    do {
+        std::this_thread::sleep_for(TICK_LOOK);
+        if (::futimens(iFile, nullptr) != 0 || ::fstat(iFile, &oNow) != 0 || Later(oNow.st_mtim, oTime)) return;
+    } while (std::chrono::steady_clock::now() < tEnd);
 }
 
 }  // namespace sys::files

@@ -55,12 +55,13 @@ inline bool Later(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-// Gives the file a modification time later than oTime where its own is not (the file was
-// written within the tick of the file times that gave oTime, or oTime is ahead of the
-// clock): a nanosecond later, where we own the file (or are the superuser); else the time
-// of now, as soon as it passes, for a few milliseconds at most. Nothing where the file
-// system keeps times in whole seconds.
-void KeepLaterThan(int iFile, const struct timespec& oTime);
+// Gives the file, just written, a modification time that differs from oTime, the one it had
+// before: the time of now, which the write gave, where that is later than oTime, or where
+// oTime is ahead of the clock. Where the write gave no later time (it came within the tick of
+// the file times that gave oTime), a nanosecond past oTime where we own the file (or are the
+// superuser); else the time of now once the next tick has come, for a few milliseconds at
+// most. Nothing where the file system keeps times in whole seconds.
+void GiveNewTime(int iFile, const struct timespec& oTime);
 
 // The new file gets the old one's mode and then exactly its extended attributes, the
 // access ACL among them (a change of the mode after it would rewrite its mask). Both come

@@ -131,7 +131,7 @@ EOverwrite Overwrite(const CPlace& oPlace, int iFile, const struct stat& oOld, b
         return EOverwrite::Broken;
     }
     KeepMode(iFile, oOld.st_mode);  // flushed with the content
-    if (pHeld != nullptr) KeepLaterThan(iFile, pHeld->oFoundModified);
+    if (pHeld != nullptr) GiveNewTime(iFile, pHeld->oFoundModified);
     if (!Flush(iFile, iError) || !CheckClose(iFile, iError)) return EOverwrite::Broken;
     return EOverwrite::Done;
 }

@@ -1634,32 +1634,53 @@ TEST(ChangeLock, AWaiterTakesTheFileThatReplacedTheLockedOne)
     EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "2: refused as busy, 3: another failure, 4: not the new file";
 }
 
-// A change under the lock leaves the file a later modification time than the one it found, in
-// place and by rename, so that no two states share a stamp (a program that knows one would
-// miss the other's change): also where the time found is not behind the clock's, as after a
-// save within the same tick of the file times (here: a time ahead of it).
-TEST(ChangeLock, EveryChangeLeavesALaterTime)
+// A change under the lock gives the file the time of now, in place and by rename: also where
+// the time it found is ahead of the clock (set wrong, or copied from another machine), which
+// would otherwise stay ahead after every write, and a copy that goes by size and time would
+// keep the old content. Where the time of now would not pass the time found (a save within the
+// same tick of the file times; here the tick of the coarse clock), the file gets a later one,
+// so that no two states share a stamp (a program that knows one would miss the other's change).
+TEST(ChangeLock, AChangeGivesTheTimeOfNowOrALaterOneWithinTheTickOfTheTimeFound)
 {
+    const auto fnClock = [](clockid_t iClock) {
+        struct timespec o = {0, 0};
+        ::clock_gettime(iClock, &o);
+        return o;
+    };
+    const auto fnLater = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    };
+    const struct {
+        const char* pcName;
+        long lAhead;  // seconds past the coarse clock
+    } aoFound[] = {{"ten days ahead", 10 * 86400}, {"ten seconds behind", -10}, {"within this tick", 0}};
     ScratchFolder oFolder;
     const std::string sByRename = oFolder.Path() + "/settings.ini";
     WriteBytes(sByRename, OLD_CONTENT);
     for (const std::string& sFile : {sByRename, HardLink(oFolder.Path()).sFile}) {
-        SCOPED_TRACE(sFile);
-        struct timespec aoTimes[2] = {{0, UTIME_OMIT}, {0, 0}};
-        ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &aoTimes[1]), 0);
-        aoTimes[1].tv_sec += 10;
-        ASSERT_EQ(::utimensat(AT_FDCWD, sFile.c_str(), aoTimes, 0), 0);
-        sys::CChangeLock oLock;
-        int iError = 0;
-        struct stat oWritten, oNamed;
-        ASSERT_TRUE(oLock.Take(sFile, iError)) << std::strerror(iError);
-        ASSERT_TRUE(oLock.Write(OLD_CONTENT, iError, oWritten)) << std::strerror(iError);
-        ASSERT_EQ(::stat(sFile.c_str(), &oNamed), 0);
-        EXPECT_TRUE(oNamed.st_mtim.tv_sec == oWritten.st_mtim.tv_sec && oNamed.st_mtim.tv_nsec == oWritten.st_mtim.tv_nsec &&
-                    oNamed.st_ctim.tv_sec == oWritten.st_ctim.tv_sec && oNamed.st_ctim.tv_nsec == oWritten.st_ctim.tv_nsec)
-            << "the status given is not the file's";
-        EXPECT_TRUE(oWritten.st_mtim.tv_sec > aoTimes[1].tv_sec ||
-                    (oWritten.st_mtim.tv_sec == aoTimes[1].tv_sec && oWritten.st_mtim.tv_nsec > aoTimes[1].tv_nsec));
+        for (const auto& oFound : aoFound) {
+            SCOPED_TRACE(sFile + ", the time found " + oFound.pcName);
+            struct timespec aoTimes[2] = {{0, UTIME_OMIT}, fnClock(CLOCK_REALTIME_COARSE)};
+            aoTimes[1].tv_sec += oFound.lAhead;
+            ASSERT_EQ(::utimensat(AT_FDCWD, sFile.c_str(), aoTimes, 0), 0);
+            sys::CChangeLock oLock;
+            int iError = 0;
+            struct stat oWritten, oNamed;
+            ASSERT_TRUE(oLock.Take(sFile, iError)) << std::strerror(iError);
+            const struct timespec oBefore = fnClock(CLOCK_REALTIME_COARSE);
+            ASSERT_TRUE(oLock.Write(OLD_CONTENT, iError, oWritten)) << std::strerror(iError);
+            const struct timespec oAfter = fnClock(CLOCK_REALTIME);
+            ASSERT_EQ(::stat(sFile.c_str(), &oNamed), 0);
+            EXPECT_TRUE(oNamed.st_mtim.tv_sec == oWritten.st_mtim.tv_sec && oNamed.st_mtim.tv_nsec == oWritten.st_mtim.tv_nsec &&
+                        oNamed.st_ctim.tv_sec == oWritten.st_ctim.tv_sec && oNamed.st_ctim.tv_nsec == oWritten.st_ctim.tv_nsec)
+                << "the status given is not the file's";
+            EXPECT_FALSE(fnLater(oWritten.st_mtim, oAfter)) << "a time past the clock's";
+            if (oFound.lAhead == 0) {
+                EXPECT_TRUE(fnLater(oWritten.st_mtim, aoTimes[1])) << "the time found stayed";
+            } else {
+                EXPECT_FALSE(fnLater(oBefore, oWritten.st_mtim)) << "not the time of now";
+            }
+        }
     }
 }
 
