@@ -1,6 +1,7 @@
 #include "ui/FormCalibrate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/DialogButtons.h"
 #include "foundation/UtilsClass.h"
@@ -238,11 +239,12 @@ void TfrmCalibration::Calibrate()
     m_pCalibration->CalibrateValues(lCount, vfWavelength.data());
     m_pTargetSpectrum->SetValues(lCount, vfWavelength.data(), vfIntensity.data());
 
-    // 6. The deviations of the fit; a fit that could not be made has none to show.
+    // 6. The deviations of the fit; a fit that could not be made has none to show. The field
+    // shows what its label says, the standard deviation: the root of the mean square.
     double fMeanSquare = 0;
     double fMaximum = 0;
     if (bFitted && m_pCalibration->GetDeviations(fMeanSquare, fMaximum)) {
-        edStandardDeviation->SetText(Format("%10.5f", fMeanSquare));
+        edStandardDeviation->SetText(Format("%10.5f", std::sqrt(fMeanSquare)));
         edMaxSingleDeviation->SetText(Format("%10.5f", fMaximum));
     } else {
         edStandardDeviation->SetText("");

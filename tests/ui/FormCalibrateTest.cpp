@@ -165,13 +165,15 @@ TEST_F(CalibrationTest, EachCalibrationStartsFromTheValuesOfTheOpeningAndCancelR
     EXPECT_EQ(Wavelengths(), m_vfPixels) << "Cancel gives the wavelengths back bit for bit";
     EXPECT_EQ(Intensities(), m_vfIntensity);
 
-    // The fields show the mean square residual and the largest one, "%10.5f".
+    // The fields show the standard deviation of the residuals (the root of their mean square)
+    // and the largest one, "%10.5f".
     double fMeanSquare, fMaximum;
     m_oCalibration.SetCalibrationMode(0);
     bool bReduced;
     m_oCalibration.Fit(bReduced);
     ASSERT_TRUE(m_oCalibration.GetDeviations(fMeanSquare, fMaximum));
-    EXPECT_EQ(sDeviation1, Format("%10.5f", fMeanSquare));
+    EXPECT_EQ(sDeviation1, Format("%10.5f", std::sqrt(fMeanSquare)));
+    EXPECT_NE(sDeviation1, Format("%10.5f", fMeanSquare)) << "the mean square, not its root";
     EXPECT_EQ(sDeviation1.size(), 10u);
     EXPECT_NE(sDeviation1, sDeviation2);
     EXPECT_EQ(sDeviation2, "   0.00000") << "order 2 fits the curved scale";
