@@ -1,5 +1,5 @@
 # The two set-up commands of the README:
-#   make run    builds and starts Tombasil with the line lists of data/
+#   make run    builds Tombasil and Orlimbex and starts Tombasil with the line lists of data/
 #   make test   builds and runs every test, then the fuzz targets, the tests of the commands on several
 #               threads with the thread sanitizer, and every test with the other sanitizers
 # Both install the Debian packages they need first.
@@ -62,7 +62,9 @@ test-sanitize: fuzz test-thread
 
 test: test-release test-sanitize
 
-run: build
+# The two programs only: the tests and benchmarks are built by build and test.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Tombasil Orlimbex
 	@if [ ! -x $(BUILD)/ui/Tombasil ]; then echo "Tombasil's windows are not built yet (see README)"; exit 1; fi
 	cd data && ../$(BUILD)/ui/Tombasil
 
