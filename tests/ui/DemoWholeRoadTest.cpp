@@ -2,8 +2,12 @@
 // an observer would: H-alpha of the twelve star spectra added to the table with the time and
 // the coordinates typed into the window's dialogs, the project saved, reopened and saved again,
 // the orbit fitted through the element range dialog, the period searched, and the velocity
-// curve drawn over time and phase.
+// curve drawn over time and phase. The first session of README.md is walked step by step, and
+// what the windows show on the way is what the README says they show.
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QString>
 #include <QWidget>
 
@@ -101,6 +105,40 @@ protected:
         user::TypeInCell(pGrid, 1, iRow, pcLower);
         user::TypeInCell(pGrid, 2, iRow, pcUpper);
         user::TypeInCell(pGrid, 3, iRow, pcSteps);
+    }
+
+    // A left click into the scroll bar under the plot, right of its box.
+    static void ClickRightOfTheBox(TScrollBar* pBar)
+    {
+        QScrollBar* p = qobject_cast<QScrollBar*>(pBar->Handle());
+        ASSERT_NE(p, nullptr);
+        const QPoint oAt(p->width() * 7 / 8, p->height() / 2);
+        QMouseEvent oPress(QEvent::MouseButtonPress, oAt, p->mapToGlobal(oAt), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(p, &oPress);
+        QMouseEvent oRelease(QEvent::MouseButtonRelease, oAt, p->mapToGlobal(oAt), Qt::LeftButton, Qt::NoButton,
+                             Qt::NoModifier);
+        QApplication::sendEvent(p, &oRelease);
+    }
+
+    // The lamp line nearest to the pixel.
+    static long LineNear(CSpectrum* pLamp, double fPixel)
+    {
+        long lBest = -1;
+        for (long i = 0; i < pLamp->GetSpectralLineCount(); ++i)
+            if (lBest < 0 || std::fabs(pLamp->GetSpectralLineCenter(i) - fPixel) <
+                                 std::fabs(pLamp->GetSpectralLineCenter(lBest) - fPixel))
+                lBest = i;
+        return lBest;
+    }
+
+    // The eight cells of the page "Orbital elements": P, T0, e, omega, a1 sin i, gamma, K1, RMS.
+    std::vector<AnsiString> ElementsShown() const
+    {
+        std::vector<AnsiString> v;
+        for (int r = 1; r <= 5; ++r) v.push_back(frmMain->stgOrbitalElements1->Cells(1, r));
+        for (int r = 1; r <= 3; ++r) v.push_back(frmMain->stgOrbitalElements2->Cells(1, r));
+        return v;
     }
 };
 
@@ -260,4 +298,147 @@ TEST_F(DemoWholeRoadTest, TheDemoBinaryFromTheSpectraToItsOrbitAndPeriod)
     f->pgcMisc->SetActivePage(f->tbsResiduals);
     SavePicture(f, "DemoRoad-residuals.png");
     EXPECT_TRUE(m_vMessages.empty());
+}
+
+TEST_F(DemoWholeRoadTest, TheFirstSessionOfTheReadmeShowsWhatItSays)
+{
+    TfrmMain* f = Open();
+    EnterDemoObserverCoordinates();
+
+    // --- The lamp, its lines found; six presses of "Zoom in", then a click beside the box.
+    OpenSpectrum(m_sFolder + "/Neon-lamp.txt");
+    CSpectrum* pLamp = TfrmMainProbe::ActiveSpectrum(f);
+    ASSERT_NE(pLamp, nullptr);
+    user::MouseUp(f->imgPlot, mbRight, 5, 5);
+    user::Choose(f->cmniIsReferenceSpectrum);
+    user::MouseUp(f->imgPlot, mbRight, 5, 5);
+    user::Choose(f->cmniIsEmissionSpectrum);
+    SetSearch(LAMP_WIDTH, LAMP_SENSITIVITY);
+    user::Click(f->btnGo);
+    ASSERT_EQ(pLamp->GetSpectralLineCount(), 26);
+    for (int k = 0; k < 6; ++k) user::Click(f->btnZoomIn);
+    long lStart = 0, lWidth = 0;
+    pLamp->GetRange(lStart, lWidth);
+    EXPECT_EQ(lStart, 3735);
+    EXPECT_EQ(lStart + lWidth, 4453);
+    int iInView = 0;
+    for (long i = 0; i < pLamp->GetSpectralLineCount(); ++i)
+        iInView += pLamp->GetSpectralLineCenter(i) > lStart && pLamp->GetSpectralLineCenter(i) <= lStart + lWidth;
+    EXPECT_EQ(iInView, 4);
+    ASSERT_NO_FATAL_FAILURE(ClickRightOfTheBox(f->scbClipping));
+    long lMoved = 0, lSameWidth = 0;
+    pLamp->GetRange(lMoved, lSameWidth);
+    EXPECT_EQ(lSameWidth, lWidth);
+    EXPECT_NEAR(static_cast<double>(lMoved - lStart) / lWidth, 0.5, 0.1) << "about half a view";
+    ZoomOutFully();
+
+    // --- The eight lamp lines of the README's table, by their pixels and the dialog's rows.
+    struct SLampLine {
+        double fPixel;
+        int iRow;  // of "Set calibration spectral line"
+        const char* pcName;
+    };
+    const SLampLine aoLines[8] = {{251, 1, "Ne I 5400"},   {1875, 2, "Ne I 5852"},  {2940, 9, "Ne I 6143"},
+                                  {3904, 16, "Ne I 6402"}, {4947, 20, "Ne I 6678"}, {5910, 22, "Ne I 6929"},
+                                  {6309, 23, "Ne I 7032"}, {7909, 26, "Ne I 7439"}};
+    for (const SLampLine& o : aoLines) {
+        SCOPED_TRACE(o.pcName);
+        const long i = LineNear(pLamp, o.fPixel);
+        ASSERT_NEAR(pLamp->GetSpectralLineCenter(i), o.fPixel, 1.0);
+        ASSERT_TRUE(ClickLine(i, mbRight));
+        ASSERT_TRUE(pLamp->IsSpectralLineSelected(i));
+        m_qfnPlay.push_back([&o](TForm* pForm) {
+            EXPECT_EQ(pForm->Caption(), "Set calibration spectral line");
+            TStringGrid* pGrid = frmInertialLineSelect->stgInertialLines;
+            EXPECT_EQ(pGrid->RowCount(), 27);
+            EXPECT_EQ(pGrid->VisibleRowCount(), 11) << "the lower rows need the scroll bar";
+            EXPECT_EQ(pGrid->Cells(0, o.iRow), o.pcName);
+            user::ClickCell(pGrid, 0, o.iRow);
+            user::Click(frmInertialLineSelect->btkOK);
+        });
+        user::Choose(f->mniIdentifyInertialLine);
+        ClickLine(i, mbLeft);
+        EXPECT_FALSE(pLamp->IsSpectralLineSelected(i));
+    }
+    ZoomOutFully();
+    CCalibration& oCalibration = TfrmMainProbe::Calibration(f);
+    ASSERT_EQ(oCalibration.GetCalibrationPointCount(), 8);
+
+    // --- Each star calibrated, its H-alpha identified, timed and added; the first add asks for
+    // the star's coordinates. The time dialog offers the date typed last time.
+    for (int i = 1; i <= DEMO_STARS; ++i) {
+        SCOPED_TRACE(StarFile(i));
+        const SDemoStar o = MeasureDemoStar(i, false);
+        ASSERT_TRUE(o.bMeasured);
+        if (i == 1) {
+            // The scatter of the eight lines about the polynomial, in angstrom, as "%10.5f".
+            double fMeanSquare = 0, fLargest = 0;
+            ASSERT_TRUE(oCalibration.GetDeviations(fMeanSquare, fLargest));
+            EXPECT_EQ(Format("%10.5f", std::sqrt(fMeanSquare)), "   0.00216");
+            EXPECT_EQ(frmCalibration->edMaxSingleDeviation->Text(), "   0.00302");
+        }
+        const std::string sTime = ObservationTimeText(i), sLast = i > 1 ? ObservationTimeText(i - 1) : "";
+        m_qfnPlay.push_back([sTime, sLast](TForm*) {
+            EXPECT_EQ(frmTimeStamp->rabUseJulianDate->Checked(), !sLast.empty());
+            EXPECT_EQ(frmTimeStamp->edJulianDate->Text(), sLast);
+            user::Click(frmTimeStamp->rabUseJulianDate);
+            user::Type(frmTimeStamp->edJulianDate, sTime);
+            user::Click(frmTimeStamp->btnOK);
+        });
+        user::MouseUp(f->imgPlot, mbRight, 5, 5);
+        user::Choose(f->mniTimeStamp);
+        if (i == 1) {
+            m_qfnPlay.push_back([](TForm*) { TypeDemoObjectCoordinates(); });
+            m_qiAnswers = {IDOK};
+        }
+        user::Click(f->btnAddMeasurement);
+        EXPECT_TRUE(m_qfnPlay.empty());
+        if (i == 1) {
+            ASSERT_EQ(m_vMessages.size(), 1u);
+            EXPECT_EQ(m_vMessages[0].sCaption, "No object coordinates specified!");
+            m_vMessages.clear();
+            EXPECT_EQ(HalphaCellText(o.pSpectrum), "-47.82");
+        }
+    }
+    ASSERT_EQ(Rows(), 12);
+    EXPECT_TRUE(m_vMessages.empty());
+
+    // --- Three runs of "Calculate elements", each with narrower ranges around the last result.
+    struct SRun {
+        const char* apcRange[6][3];  // lower, upper, steps of P, T0, e, omega, a1 sin i, gamma
+        const char* apcShown[8];     // P, T0, e, omega, a1 sin i, gamma, K1, RMS
+    };
+    const SRun aoRuns[3] = {
+        {{{"4.0", "4.3", "10"}, {"2460163", "2460167", "10"}, {"0", "0.5", "10"}, {"0", "360", "12"},
+          {"1e6", "5e6", "10"}, {"-30", "10", "10"}},
+         {"4.1331", "2460164.8484", "0.2172", "67.2070", "2.6863E+0006", "-12.4531", "48.4211", "0.5155"}},
+        {{{"4.12", "4.15", "10"}, {"2460164.7", "2460165.0", "10"}, {"0.15", "0.3", "10"}, {"50", "80", "10"},
+          {"2.5e6", "2.9e6", "10"}, {"-14", "-11", "10"}},
+         {"4.1350", "2460164.8181", "0.2100", "65.0000", "2.6879E+0006", "-12.4273", "48.3494", "0.3608"}},
+        {{{"4.13", "4.14", "10"}, {"2460164.78", "2460164.86", "10"}, {"0.18", "0.24", "10"}, {"60", "70", "10"},
+          {"2.6e6", "2.8e6", "10"}, {"-13", "-12", "10"}},
+         {"4.1370", "2460164.8120", "0.2040", "65.0625", "2.6940E+0006", "-12.3656", "48.3733", "0.2612"}},
+    };
+    for (const SRun& oRun : aoRuns) {
+        SCOPED_TRACE(oRun.apcRange[0][0]);
+        m_qfnPlay.push_back([&](TForm*) {
+            for (int r = 0; r < 6; ++r) TypeRangeRow(r + 1, oRun.apcRange[r][0], oRun.apcRange[r][1], oRun.apcRange[r][2]);
+            user::Click(frmOrbitalElementRange->btnOK);
+        });
+        user::Choose(f->mniCalculateElements);
+        EXPECT_TRUE(m_vMessages.empty());
+        EXPECT_EQ(ElementsShown(), std::vector<AnsiString>(std::begin(oRun.apcShown), std::end(oRun.apcShown)));
+    }
+
+    // --- The period search over 3 to 5 days with the bins it suggests: near the period, not at it.
+    m_qfnPlay.push_back([](TForm*) {
+        EXPECT_EQ(frmConfigurePDM->edNumberBins->Text(), "4");
+        user::Type(frmConfigurePDM->edPeriodFrom, "3");
+        user::Type(frmConfigurePDM->edPeriodTo, "5");
+        user::Click(frmConfigurePDM->btnOK);
+    });
+    user::Choose(f->mniPDM);
+    ASSERT_EQ(m_vMessages.size(), 1u);
+    EXPECT_EQ(m_vMessages[0].sCaption, "PDM Result");
+    EXPECT_EQ(m_vMessages[0].sText, "T =    4.010");
 }
