@@ -371,10 +371,8 @@ TEST_F(DemoWholeRoadTest, TheFirstSessionOfTheReadmeShowsWhatItSays)
         const SDemoStar o = MeasureDemoStar(i, false);
         ASSERT_TRUE(o.bMeasured);
         if (i == 1) {
-            // The scatter of the eight lines about the polynomial, in angstrom, as "%10.5f".
-            double fMeanSquare = 0, fLargest = 0;
-            ASSERT_TRUE(oCalibration.GetDeviations(fMeanSquare, fLargest));
-            EXPECT_EQ(Format("%10.5f", std::sqrt(fMeanSquare)), "   0.00216");
+            // The scatter of the eight lines about the polynomial, in angstrom.
+            EXPECT_EQ(frmCalibration->edStandardDeviation->Text(), "   0.00216");
             EXPECT_EQ(frmCalibration->edMaxSingleDeviation->Text(), "   0.00302");
         }
         const std::string sTime = ObservationTimeText(i), sLast = i > 1 ? ObservationTimeText(i - 1) : "";
