@@ -959,7 +959,14 @@ protected:
     void StartLargeSave()
     {
         m_iChild = ::fork();
-        if (m_iChild == 0) ::_exit(sys::WriteWholeFile(m_sFile, m_sLarge) ? 0 : 1);
+        if (m_iChild == 0) {
+            // In a process group of its own, which this process ties to the session. A group
+            // that loses its last tie to the session (the shell that started the run ends while
+            // it runs) gets a hangup and a continue from the system where one of its members is
+            // stopped: in the test's group, they would end or resume the save held stopped.
+            ::setpgid(0, 0);
+            ::_exit(sys::WriteWholeFile(m_sFile, m_sLarge) ? 0 : 1);
+        }
         ASSERT_GT(m_iChild, 0);
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < tEnd) {
