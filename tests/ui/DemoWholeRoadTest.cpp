@@ -17,6 +17,7 @@
 #include "ui/FormConfigurePDM.h"
 #include "ui/FormOrbitalElementRange.h"
 
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -132,6 +133,21 @@ protected:
         return lBest;
     }
 
+    // "Estimate period (PDM)" from 3 to 5 days with the number of bins the dialog suggests, a
+    // third of the points; fnLook sees the dialog as it opens. Its result shows in a message.
+    void SearchPeriodFromThreeToFiveDays(TfrmMain* f, const std::function<void()>& fnLook)
+    {
+        m_qfnPlay.push_back([fnLook](TForm*) {
+            fnLook();
+            EXPECT_EQ(frmConfigurePDM->edNumberBins->Text(), "4") << "a third of the points";
+            user::Type(frmConfigurePDM->edPeriodFrom, "3");
+            user::Type(frmConfigurePDM->edPeriodTo, "5");
+            user::Click(frmConfigurePDM->btnOK);
+        });
+        user::Choose(f->mniPDM);
+        for (const SMessage& o : m_vMessages) EXPECT_EQ(o.sCaption, "PDM Result");
+    }
+
     // The eight cells of the page "Orbital elements": P, T0, e, omega, a1 sin i, gamma, K1, RMS.
     std::vector<AnsiString> ElementsShown() const
     {
@@ -213,18 +229,12 @@ TEST_F(DemoWholeRoadTest, TheDemoBinaryFromTheSpectraToItsOrbitAndPeriod)
 
     // --- The period search over 3 to 5 days, starting from its own range of 20 to 300 days.
     ASSERT_TRUE(f->mniPDM->Enabled());
-    m_qfnPlay.push_back([](TForm*) {
+    SearchPeriodFromThreeToFiveDays(f, [] {
         EXPECT_EQ(frmConfigurePDM->edNumberDataPoints->Text(), "12");
-        EXPECT_EQ(frmConfigurePDM->edNumberBins->Text(), "4") << "a third of the points";
         EXPECT_EQ(StrToFloat(frmConfigurePDM->edPeriodFrom->Text()), 20.0);
         EXPECT_EQ(StrToFloat(frmConfigurePDM->edPeriodTo->Text()), 300.0);
-        user::Type(frmConfigurePDM->edPeriodFrom, "3");
-        user::Type(frmConfigurePDM->edPeriodTo, "5");
-        user::Click(frmConfigurePDM->btnOK);
     });
-    user::Choose(f->mniPDM);
     ASSERT_EQ(m_vMessages.size(), 1u);
-    EXPECT_EQ(m_vMessages[0].sCaption, "PDM Result");
     ASSERT_EQ(m_vMessages[0].sText.substr(0, 4), "T = ");
     // What the model finds on the table's means with the suggested bins and the typed range.
     CPDM oPDM;
@@ -429,14 +439,7 @@ TEST_F(DemoWholeRoadTest, TheFirstSessionOfTheReadmeShowsWhatItSays)
     }
 
     // --- The period search over 3 to 5 days with the bins it suggests: near the period, not at it.
-    m_qfnPlay.push_back([](TForm*) {
-        EXPECT_EQ(frmConfigurePDM->edNumberBins->Text(), "4");
-        user::Type(frmConfigurePDM->edPeriodFrom, "3");
-        user::Type(frmConfigurePDM->edPeriodTo, "5");
-        user::Click(frmConfigurePDM->btnOK);
-    });
-    user::Choose(f->mniPDM);
+    SearchPeriodFromThreeToFiveDays(f, [] {});
     ASSERT_EQ(m_vMessages.size(), 1u);
-    EXPECT_EQ(m_vMessages[0].sCaption, "PDM Result");
     EXPECT_EQ(m_vMessages[0].sText, "T =    4.010");
 }
