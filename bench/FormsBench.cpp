@@ -193,10 +193,16 @@ void BM_SettingsWriteWhereTimesComeInTicks(benchmark::State& oState) {
     if (bMayOnlyWrite && ::seteuid(65534) != 0) {
         oState.SkipWithError("no other user here");
     } else {
+        bool bRefused = false;
+        const auto fnOldReporter = TIniFile::RefusalReporter();
+        TIniFile::RefusalReporter() = [&](const AnsiString&) { bRefused = true; };
         TIniFile oIni(sFile);
         int i = 0;
         for (auto _ : oState) oIni.WriteInteger("FormSettings", "Top", 100 + i++ % 900);
+        TIniFile::RefusalReporter() = fnOldReporter;
         if (bMayOnlyWrite && ::seteuid(0) != 0) std::abort();
+        // A refused write would be timed as a quick one.
+        if (bRefused) oState.SkipWithError("a write was refused");
     }
     ::umount2(acFolder, MNT_DETACH);
     ::rmdir(acFolder);

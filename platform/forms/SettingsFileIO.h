@@ -44,9 +44,10 @@ struct SKnownFile {
     bool InSeconds() const { return oStamp.oModified.tv_nsec == 0 && oStamp.oChanged.tv_nsec == 0; }
 
     // Whether the file is still as known, now that it has the stamp oNow. The stamp tells:
-    // every change under the change lock leaves a stamp that the state it found did not
-    // have. Where the file system keeps its times in whole seconds, two changes within one
-    // second may leave the same stamp, and under the lock (pLock) the file's content tells.
+    // every change under the change lock leaves the file a later time than it found (or the
+    // time of now, where the time found was ahead of the clock). Where the file system keeps
+    // its times in whole seconds, two changes within one second may leave the same stamp, and
+    // under the lock (pLock) the file's content tells.
     bool Holds(const SFileStamp& oNow, const sys::CChangeLock* pLock) const;
 };
 

@@ -47,9 +47,10 @@ public:
     // to Take; a save in place of it counts this lock as its own. The file written gets the
     // time of now, or, where that would not pass the modification time found under the lock
     // (two saves within one tick of the file times), a later one, also where this user may
-    // write the file but not set its times: so that, where the file system keeps times finer
-    // than seconds, no two states of the file that changes under the lock look alike, and a
-    // stamp that is still as known tells that no such change came since.
+    // write the file but not set its times; a time found ahead of the clock gives way to the
+    // time of now. So, where the file system keeps times finer than seconds, no two states of
+    // the file that changes under the lock look alike, and a stamp that is still as known
+    // tells that no such change came since.
     // oWritten is the status of the file written. Refused (ETXTBSY) where the path no longer
     // leads to the locked file (it was removed or replaced by hand): another program may
     // hold the lock of the file that has the name now.

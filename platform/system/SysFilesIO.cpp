@@ -201,8 +201,11 @@ bool KeepModeAndAttributes(const CPlace& oOld, int iNew, mode_t uMode) {
 
 namespace {
 
-// How long a user who may write the file but not set its times waits at most for the next tick
-// of the file times (1 to 10 ms where they come in ticks), and how often it looks meanwhile.
+// How long a write waits at most for the next tick of the file times (1 to 10 ms where they
+// come in ticks), where it cannot give a time a nanosecond past the one found (a user who may
+// write the file but not set its times, a file system that keeps coarser times), and how often
+// it looks meanwhile. A time found further ahead of the write's own than that wait is ahead of
+// the clock.
 const std::chrono::milliseconds TICK_WAIT(50);
 const std::chrono::microseconds TICK_LOOK(500);
 
@@ -213,9 +216,13 @@ void GiveNewTime(int iFile, const struct timespec& oTime) {
     if (::fstat(iFile, &oNow) != 0 || Later(oNow.st_mtim, oTime)) return;
     if (oNow.st_mtim.tv_nsec == 0 && oTime.tv_nsec == 0) return;
     // A time ahead of the clock (a clock set wrong earlier, a copy from another machine) gives
-    // way to the time of now, which the write gave.
-    struct timespec oClock;
-    if (::clock_gettime(CLOCK_REALTIME, &oClock) != 0 || Later(oTime, oClock)) return;
+    // way to the time of now, which the write gave. The clock is the file system's own, which
+    // gave the write its time (on a network file system, the server's).
+    struct timespec oAhead = oNow.st_mtim;
+    oAhead.tv_nsec += std::chrono::nanoseconds(TICK_WAIT).count();
+    oAhead.tv_sec += oAhead.tv_nsec / 1000000000;
+    oAhead.tv_nsec %= 1000000000;
+    if (Later(oTime, oAhead)) return;
     // Written within the tick of the time found: a nanosecond past it, where we may set the
     // file's times and the file system keeps them so finely.
     struct timespec aoTimes[2] = {{0, UTIME_OMIT}, oTime};
@@ -225,7 +232,8 @@ void GiveNewTime(int iFile, const struct timespec& oTime) {
     }
     if (::futimens(iFile, aoTimes) == 0 && ::fstat(iFile, &oNow) == 0 && Later(oNow.st_mtim, oTime)) return;
     // Else the time of now once the next tick comes: the one change of times that a user who
-    // may write the file but does not own it may make (both times to now).
+    // may write the file but does not own it may make (both times to now), and one that any
+    // file system keeps as it gives it.
     const auto tEnd = std::chrono::steady_clock::now() + TICK_WAIT;
     do {
         std::this_thread::sleep_for(TICK_LOOK);

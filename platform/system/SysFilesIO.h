@@ -55,12 +55,13 @@ inline bool Later(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-// Gives the file, just written, a modification time that differs from oTime, the one it had
-// before: the time of now, which the write gave, where that is later than oTime, or where
-// oTime is ahead of the clock. Where the write gave no later time (it came within the tick of
-// the file times that gave oTime), a nanosecond past oTime where we own the file (or are the
-// superuser); else the time of now once the next tick has come, for a few milliseconds at
-// most. Nothing where the file system keeps times in whole seconds.
+// Gives the file, just written, a modification time later than oTime, the one it had before
+// (but for an oTime ahead of the clock): the time of now, which the write gave, where that is
+// later than oTime, or where oTime is well ahead of it. Where the write gave no later time (it
+// came within the tick of the file times that gave oTime), a nanosecond past oTime where we
+// own the file (or are the superuser) and the file system keeps it; else the time of now once
+// the next tick has come, for a few milliseconds at most. Nothing where the file system keeps
+// times in whole seconds.
 void GiveNewTime(int iFile, const struct timespec& oTime);
 
 // The new file gets the old one's mode and then exactly its extended attributes, the

@@ -71,7 +71,7 @@ private:
 
 bool COldContent::Keep(const CPlace& oPlace, int iFile, const struct stat& oOld, int& iError) {
     const int iFolder = oPlace.Folder();
-    // Part copies that killed saves left are temporaries, which nothing names.
+    // Partial copies that killed saves left are temporaries, which nothing names.
     RemoveLeftFiles(iFolder, HiddenPrefix(oPlace.Name(), TEMPORARY_MARK), OwnerOfLeftFiles(&oOld));
     // Readable by its maker alone, and locked while the save runs. It is written as a
     // temporary and gets the name of a copy only once it holds the whole old content.
@@ -120,7 +120,7 @@ enum class EOverwrite { NotBegun, Broken, Done };
 
 // Keeps the old content (where the file is readable) in oOldContent, takes the room and
 // overwrites the file (oOld: its status) with the content, cut to its length; under a change
-// in turn (pHeld) with a later time than the file had when its lock was taken.
+// in turn (pHeld) with a new time, later than the file had when its lock was taken.
 EOverwrite Overwrite(const CPlace& oPlace, int iFile, const struct stat& oOld, bool bReadable,
                      const std::string& sContent, const SHeldLock* pHeld, COldContent& oOldContent, int& iError) {
     if (bReadable && !oOldContent.Keep(oPlace, iFile, oOld, iError)) return EOverwrite::NotBegun;

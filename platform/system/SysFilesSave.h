@@ -19,9 +19,9 @@ enum class ESaved { Done, Failed, Again, InPlace, WithNamedTemporary };
 
 // What a change in turn (sys::CChangeLock) tells the save of the file whose lock it holds:
 // the descriptor that holds the lock (-1 where the file system has none), and the
-// modification time that the file had then, which the file written must not keep (two saves
-// within one tick of the file times would leave the same): it is given its time while the save
-// still holds the lock of the file it writes.
+// modification time that the file had then, which the file written gets a later one than (two
+// saves within one tick of the file times would leave the same; a time ahead of the clock gives
+// way to the time of now), while the save still holds the lock of the file it writes.
 struct SHeldLock {
     int iFile = -1;
     struct timespec oFoundModified = {0, 0};

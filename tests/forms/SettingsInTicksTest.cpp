@@ -1,5 +1,6 @@
 // Settings written by several programs where the file times come in ticks of a few
-// milliseconds (every kernel before 6.13, and a ramfs on every kernel): a change that one
+// milliseconds (kernels before 6.13, some file systems on later ones, a ramfs on every
+// kernel): a change that one
 // program makes is seen by the next writer, whoever may write the file (its owner, the
 // superuser, or a user who may write it but does not own it), also when two changes of the
 // same size come within one tick and leave the file's size as it was.
@@ -7,17 +8,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include <ftw.h>
 #include <grp.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +30,20 @@ const uid_t OTHER_USER = 65534;
 const char* const SETTINGS = "Software\\Orlimbex\\Settings";
 
 int RemoveEntry(const char* pcPath, const struct stat*, int, FTW*) { return ::remove(pcPath); }
+// A folder that a case left without write permission must give up its files.
+int OpenFolder(const char* pcPath, const struct stat* pStat, int iKind, FTW*) {
+    if (iKind == FTW_D && (pStat->st_mode & 0700) != 0700) ::chmod(pcPath, 0755);
+    return 0;
+}
+
+// Whether this process's children can be the other user (not in a namespace that maps the
+// superuser alone, for one).
+bool OtherUserCanBePlayed() {
+    const pid_t iChild = ::fork();
+    if (iChild == 0) ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(OTHER_USER) == 0 && ::setuid(OTHER_USER) == 0 ? 0 : 3);
+    int iStatus = 0;
+    return iChild > 0 && ::waitpid(iChild, &iStatus, 0) == iChild && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
+}
 
 std::string ContentOf(const std::string& sFile) {
     std::ifstream oFile(sFile, std::ios::binary);
@@ -54,6 +66,7 @@ public:
     ~CTickedFolder() {
         if (m_sPath.empty()) return;
         if (m_bMounted) ::umount2(m_sPath.c_str(), MNT_DETACH);
+        ::nftw(m_sPath.c_str(), OpenFolder, 16, FTW_PHYS);
         ::nftw(m_sPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
     const std::string& Path() const { return m_sPath; }
@@ -172,6 +185,7 @@ TEST_P(SettingsInTicksTest, EveryChangeIsSeenByTheNextWriter) {
     const STicksCase& c = GetParam();
     const bool bRoot = ::geteuid() == 0;
     if (!bRoot && c.eWriter != EWriter::Owner) GTEST_SKIP() << "another user and the superuser need a run as root";
+    if (bRoot && c.eWriter != EWriter::Superuser && !OtherUserCanBePlayed()) GTEST_SKIP() << "no other user here";
     const CTickedFolder oFolder;
     ASSERT_FALSE(oFolder.Path().empty());
     if (bRoot && !oFolder.Mounted()) std::printf("no ramfs here: the file system of /tmp\n");
@@ -200,7 +214,7 @@ TEST_P(SettingsInTicksTest, EveryChangeIsSeenByTheNextWriter) {
     }
     ASSERT_EQ(::chown(sFile.c_str(), uOwner, uOwner), 0);
     ASSERT_EQ(::chown(sFolder.c_str(), uOwner, uOwner), 0);
-    ::chmod(sFolder.c_str(), c.uFolderMode);
+    ::chmod(sFolder.c_str(), c.uFolderMode);  // made writable again at the end
 
     CWritingProgram::FWrite fnWrite;
     if (c.eSettings == ESettings::IniFile) {
@@ -252,7 +266,6 @@ TEST_P(SettingsInTicksTest, EveryChangeIsSeenByTheNextWriter) {
     ASSERT_EQ(::stat(sFile.c_str(), &oStat), 0);
     EXPECT_EQ(oStat.st_uid, uOwner);
     EXPECT_EQ(oStat.st_mode & 0777, 0666u);
-    ::chmod(sFolder.c_str(), 0755);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, SettingsInTicksTest, ::testing::ValuesIn(TICKS_CASES),

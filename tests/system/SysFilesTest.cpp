@@ -1647,6 +1647,7 @@ TEST(ChangeLock, AWaiterTakesTheFileThatReplacedTheLockedOne)
 // keep the old content. Where the time of now would not pass the time found (a save within the
 // same tick of the file times; here the tick of the coarse clock), the file gets a later one,
 // so that no two states share a stamp (a program that knows one would miss the other's change).
+// Run as the superuser, also on a ramfs, whose times come in ticks on every kernel.
 TEST(ChangeLock, AChangeGivesTheTimeOfNowOrALaterOneWithinTheTickOfTheTimeFound)
 {
     const auto fnClock = [](clockid_t iClock) {
@@ -1662,14 +1663,27 @@ TEST(ChangeLock, AChangeGivesTheTimeOfNowOrALaterOneWithinTheTickOfTheTimeFound)
         long lAhead;  // seconds past the coarse clock
     } aoFound[] = {{"ten days ahead", 10 * 86400}, {"ten seconds behind", -10}, {"within this tick", 0}};
     ScratchFolder oFolder;
-    const std::string sByRename = oFolder.Path() + "/settings.ini";
-    WriteBytes(sByRename, OLD_CONTENT);
-    for (const std::string& sFile : {sByRename, HardLink(oFolder.Path()).sFile}) {
+    std::vector<std::string> vFiles;
+    for (const std::string& sFolder : {oFolder.Path(), MountSmallDisk(oFolder.Path(), "ramfs")}) {
+        if (sFolder.empty()) continue;
+        vFiles.push_back(sFolder + "/settings.ini");  // saved by rename
+        WriteBytes(vFiles.back(), OLD_CONTENT);
+        vFiles.push_back(HardLink(sFolder).sFile);  // in place
+    }
+    for (const std::string& sFile : vFiles) {
         for (const auto& oFound : aoFound) {
             SCOPED_TRACE(sFile + ", the time found " + oFound.pcName);
+            // At the start of a tick, so that the write comes within it.
+            const struct timespec oTick = fnClock(CLOCK_REALTIME_COARSE);
+            while (!fnLater(fnClock(CLOCK_REALTIME_COARSE), oTick)) {
+            }
             struct timespec aoTimes[2] = {{0, UTIME_OMIT}, fnClock(CLOCK_REALTIME_COARSE)};
             aoTimes[1].tv_sec += oFound.lAhead;
             ASSERT_EQ(::utimensat(AT_FDCWD, sFile.c_str(), aoTimes, 0), 0);
+            struct stat oSet;
+            ASSERT_EQ(::stat(sFile.c_str(), &oSet), 0);
+            if (oSet.st_mtim.tv_nsec == 0 && aoTimes[1].tv_nsec != 0)
+                GTEST_SKIP() << "the file system keeps whole seconds: the content tells a change there";
             sys::CChangeLock oLock;
             int iError = 0;
             struct stat oWritten, oNamed;

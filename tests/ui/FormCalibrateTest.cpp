@@ -172,8 +172,8 @@ TEST_F(CalibrationTest, EachCalibrationStartsFromTheValuesOfTheOpeningAndCancelR
     bool bReduced;
     m_oCalibration.Fit(bReduced);
     ASSERT_TRUE(m_oCalibration.GetDeviations(fMeanSquare, fMaximum));
-    EXPECT_EQ(sDeviation1, Format("%10.5f", std::sqrt(fMeanSquare)));
-    EXPECT_NE(sDeviation1, Format("%10.5f", fMeanSquare)) << "the mean square, not its root";
+    EXPECT_NEAR(fMeanSquare, 8.35772, 1e-5);
+    EXPECT_EQ(sDeviation1, "   2.89097") << "the root of the mean square";
     EXPECT_EQ(sDeviation1.size(), 10u);
     EXPECT_NE(sDeviation1, sDeviation2);
     EXPECT_EQ(sDeviation2, "   0.00000") << "order 2 fits the curved scale";
