@@ -209,6 +209,15 @@ namespace {
 const std::chrono::milliseconds TICK_WAIT(50);
 const std::chrono::microseconds TICK_LOOK(500);
 
+// The time d after t.
+struct timespec After(const struct timespec& t, std::chrono::nanoseconds d) {
+    const long long llNanoseconds = t.tv_nsec + d.count();
+    struct timespec o = t;
+    o.tv_sec += static_cast<time_t>(llNanoseconds / 1000000000);
+    o.tv_nsec = static_cast<long>(llNanoseconds % 1000000000);
+    return o;
+}
+
 }  // namespace
 
 void GiveNewTime(int iFile, const struct timespec& oTime) {
@@ -218,18 +227,10 @@ void GiveNewTime(int iFile, const struct timespec& oTime) {
     // A time ahead of the clock (a clock set wrong earlier, a copy from another machine) gives
     // way to the time of now, which the write gave. The clock is the file system's own, which
     // gave the write its time (on a network file system, the server's).
-    struct timespec oAhead = oNow.st_mtim;
-    oAhead.tv_nsec += std::chrono::nanoseconds(TICK_WAIT).count();
-    oAhead.tv_sec += oAhead.tv_nsec / 1000000000;
-    oAhead.tv_nsec %= 1000000000;
-    if (Later(oTime, oAhead)) return;
+    if (Later(oTime, After(oNow.st_mtim, TICK_WAIT))) return;
     // Written within the tick of the time found: a nanosecond past it, where we may set the
     // file's times and the file system keeps them so finely.
-    struct timespec aoTimes[2] = {{0, UTIME_OMIT}, oTime};
-    if (++aoTimes[1].tv_nsec == 1000000000) {
-        aoTimes[1].tv_sec++;
-        aoTimes[1].tv_nsec = 0;
-    }
+    const struct timespec aoTimes[2] = {{0, UTIME_OMIT}, After(oTime, std::chrono::nanoseconds(1))};
     if (::futimens(iFile, aoTimes) == 0 && ::fstat(iFile, &oNow) == 0 && Later(oNow.st_mtim, oTime)) return;
     // Else the time of now once the next tick comes: the one change of times that a user who
     // may write the file but does not own it may make (both times to now), and one that any
